@@ -3,6 +3,8 @@
 
 #include "audio/sample_loader.h"
 
+// Null for anything else: another container, compression, other depths or channel counts, a
+// data chunk without one whole frame or running past the end of the file.
 class TWavSampleLoader : public TSampleLoader {
  public:
   TSampleBufferRef LoadSample(TStream& stream) override;
