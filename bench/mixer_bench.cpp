@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/mixer.h"
-#include "audio/mixer_pcm.h"
+#include "audio/mixer/mixer.h"
+#include "audio/mixer/mixer_pcm.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/pixmap.h"
-#include "graphics/pixmap_decoder.h"
-#include "graphics/png_decoder.h"
+#include "graphics/pictures/pixmap.h"
+#include "graphics/pictures/pixmap_decoder.h"
+#include "graphics/pictures/png_decoder.h"
 #include "runtime/stream.h"
 
 #pragma GCC diagnostic push

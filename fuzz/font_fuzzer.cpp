@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/draw_graphics.h"
-#include "graphics/glyph_font.h"
+#include "graphics/drawing/draw_graphics.h"
+#include "graphics/images/glyph_font.h"
 #include "runtime/stream.h"
 #include "support/fake_system_driver.h"
 #include "support/recording_render_driver.h"

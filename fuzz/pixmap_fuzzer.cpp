@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/pixmap_decoder.h"
+#include "graphics/pictures/pixmap_decoder.h"
 #include "runtime/module_init.h"
 #include "runtime/stream.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/sample_loader.h"
+#include "audio/samples/sample_loader.h"
 #include "runtime/module_init.h"
 #include "runtime/stream.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_fixtures.h"
-#include "graphics/picture_fixtures.h"
+#include "audio/samples/sound_fixtures.h"
+#include "graphics/pictures/picture_fixtures.h"
 
 namespace {
 

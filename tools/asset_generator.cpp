@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/png_decoder.h"
+#include "graphics/pictures/png_decoder.h"
 #include "music.h"
 #include "ogg_writer.h"
 #include "pictures.h"

@@ -1,11 +1,11 @@
 // Renders the built-in 8 x 16 font from DejaVu Sans Mono and writes it as a C++ source file.
 //
-// Not part of the build: its output, src/graphics/builtin_font_data.cpp, is checked in. To make
-// it again:
+// Not part of the build: its output, src/graphics/images/builtin_font_data.cpp, is checked in.
+// To make it again:
 //   g++ -O2 -std=c++20 tools/make_builtin_font.cpp $(pkg-config --cflags --libs freetype2) \
 //       -o /tmp/make_builtin_font
 //   /tmp/make_builtin_font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf \
-//       > src/graphics/builtin_font_data.cpp
+//       > src/graphics/images/builtin_font_data.cpp
 //   /tmp/make_builtin_font --show FONT     (prints the glyphs as text, to look at them)
 //
 // Layout of the 1536 bytes: 16 pixel rows of 96 bytes; byte c of row r is pixel row r of
@@ -84,7 +84,7 @@ void Write(const uint8_t data[kCellHeight][kCount]) {
       "// are in the public domain. The Bitstream Vera licence permits modifying the font\n"
       "// software and distributing it, embedded in other software, as long as this notice is\n"
       "// kept; the full licence is in /usr/share/doc/fonts-dejavu-core/copyright.\n"
-      "#include \"graphics/builtin_font_data.h\"\n"
+      "#include \"graphics/images/builtin_font_data.h\"\n"
       "\n"
       "const uint8_t BuiltInFontData[BuiltInFontDataSize] = {\n");
   for (int r = 0; r < kCellHeight; ++r) {

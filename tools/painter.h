@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/pixmap.h"
+#include "graphics/pictures/pixmap.h"
 
 struct TRgb {
   float r, g, b;

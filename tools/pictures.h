@@ -1,7 +1,7 @@
 // The game's pictures: the two backgrounds and the application icon, painted in code.
 #pragma once
 
-#include "graphics/pixmap.h"
+#include "graphics/pictures/pixmap.h"
 #include "painter.h"
 
 // The title screen, 1024 x 768: a night sky over hills and a glowing grid, the game's name

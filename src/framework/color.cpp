@@ -1,6 +1,6 @@
 #include "framework/color.h"
 
-#include "graphics/draw_graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 
 void TColor::Apply() const {
   SetDrawColor(r, g, b);

@@ -1,7 +1,7 @@
 #include "framework/sprite.h"
 
 #include "framework/helpers.h"
-#include "graphics/draw_graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "runtime/runtime_error.h"
 
 float VirtualScaleX = 1.0f;

@@ -1,8 +1,8 @@
 #include "framework/text_menu.h"
 
 #include "framework/helpers.h"
-#include "graphics/draw_graphics.h"
-#include "graphics/glyph_font.h"
+#include "graphics/drawing/draw_graphics.h"
+#include "graphics/images/glyph_font.h"
 
 void TTextStyle::SetShadow(float x, float y, float shadowAlpha_) {
   shadowOn = 1;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/audio_backend.h"
+#include "audio/sound/audio_backend.h"
 #include "framework/sprite.h"
 #include "framework/state_manager.h"
 #include "framework/timer.h"
-#include "graphics/image.h"
+#include "graphics/images/image.h"
 
 class TLetterFightState : public TGameState {
  public:

@@ -2,10 +2,10 @@
 // selection, Enter chooses, Escape ends the program.
 #pragma once
 
-#include "audio/audio_backend.h"
+#include "audio/sound/audio_backend.h"
 #include "framework/state_manager.h"
 #include "framework/text_menu.h"
-#include "graphics/image.h"
+#include "graphics/images/image.h"
 
 // Ids of the menu's entries.
 enum TMenuChoice : int32_t {

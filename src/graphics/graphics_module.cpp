@@ -1,10 +1,10 @@
 #include "graphics/graphics_module.h"
 
-#include "graphics/gl_graphics_driver.h"
-#include "graphics/gl_render_driver.h"
-#include "graphics/glyph_font.h"
-#include "graphics/graphics.h"
-#include "graphics/pixmap_decoder.h"
+#include "graphics/display/gl_graphics_driver.h"
+#include "graphics/drawing/gl_render_driver.h"
+#include "graphics/images/glyph_font.h"
+#include "graphics/display/graphics.h"
+#include "graphics/pictures/pixmap_decoder.h"
 #include "runtime/module_init.h"
 #include "system/system_module.h"
 

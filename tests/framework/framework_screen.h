@@ -6,9 +6,9 @@
 
 #include "framework/framework_module.h"
 #include "framework/sprite.h"
-#include "graphics/draw_graphics.h"
-#include "graphics/glyph_font.h"
-#include "graphics/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
+#include "graphics/images/glyph_font.h"
+#include "graphics/display/graphics.h"
 #include "graphics/graphics_module.h"
 #include "support/fake_system_driver.h"
 #include "support/recording_render_driver.h"

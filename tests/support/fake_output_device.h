@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/wave_output_device.h"
+#include "audio/output/wave_output_device.h"
 
 class TFakeOutputDevice : public TWaveOutputDevice {
  public:

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "graphics/graphics.h"
+#include "graphics/display/graphics.h"
 #include "graphics/graphics_module.h"
 
 void TRecordingFrame::DrawQuad(float x0, float y0, float x1, float y1, float tx, float ty) {

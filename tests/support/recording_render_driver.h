@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/draw_graphics.h"
-#include "graphics/glyph_font.h"
-#include "graphics/image.h"
-#include "graphics/render_driver.h"
+#include "graphics/drawing/draw_graphics.h"
+#include "graphics/images/glyph_font.h"
+#include "graphics/images/image.h"
+#include "graphics/drawing/render_driver.h"
 
 class TRecordingFrame;
 

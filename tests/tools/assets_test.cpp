@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/sample_buffer.h"
-#include "audio/sample_loader.h"
-#include "graphics/pixmap.h"
-#include "graphics/pixmap_decoder.h"
+#include "audio/samples/sample_buffer.h"
+#include "audio/samples/sample_loader.h"
+#include "graphics/pictures/pixmap.h"
+#include "graphics/pictures/pixmap_decoder.h"
 
 namespace {
 
