@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display/graphics.h"
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/drawing/gl_render_driver.h"
-#include "graphics/images/glyph_font.h"
-#include "graphics/display/graphics.h"
 #include "graphics/graphics_module.h"
+#include "graphics/images/glyph_font.h"
 #include "graphics/images/image.h"
 #include "graphics/pictures/png_decoder.h"
 #include "system/sdl_system_driver.h"

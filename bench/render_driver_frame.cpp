@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/display/gl_graphics_driver.h"
-#include "graphics/drawing/gl_render_driver.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
+#include "graphics/drawing/gl_render_driver.h"
 #include "graphics/graphics_module.h"
 #include "system/sdl_system_driver.h"
 #include "system/system_driver.h"

@@ -1,9 +1,9 @@
 // Start-up of the audio module.
 #include "audio/audio_module.h"
 
+#include "audio/samples/sample_loader.h"
 #include "audio/sound/audio_backend.h"
 #include "audio/sound/mixer_backend.h"
-#include "audio/samples/sample_loader.h"
 #include "runtime/module_init.h"
 #include "system/system_module.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "system/system_driver.h"
 
 void ResetDrawState() {

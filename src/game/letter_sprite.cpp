@@ -1,9 +1,9 @@
 #include "game/letter_sprite.h"
 
 #include "framework/helpers.h"
+#include "graphics/display/graphics.h"
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/images/glyph_font.h"
-#include "graphics/display/graphics.h"
 
 int TLetterSprite::Compare(const TObject& other) const {
   auto* letter = dynamic_cast<const TLetterSprite*>(&other);

@@ -3,8 +3,8 @@
 #include "framework/helpers.h"
 #include "framework/sprite.h"
 #include "game/letter_fight_state.h"
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "system/input.h"
 
 void TMenuState::Init() {

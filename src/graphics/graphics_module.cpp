@@ -1,9 +1,9 @@
 #include "graphics/graphics_module.h"
 
 #include "graphics/display/gl_graphics_driver.h"
+#include "graphics/display/graphics.h"
 #include "graphics/drawing/gl_render_driver.h"
 #include "graphics/images/glyph_font.h"
-#include "graphics/display/graphics.h"
 #include "graphics/pictures/pixmap_decoder.h"
 #include "runtime/module_init.h"
 #include "system/system_module.h"

@@ -6,10 +6,10 @@
 
 #include "framework/framework_module.h"
 #include "framework/sprite.h"
-#include "graphics/drawing/draw_graphics.h"
-#include "graphics/images/glyph_font.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "graphics/graphics_module.h"
+#include "graphics/images/glyph_font.h"
 #include "support/fake_system_driver.h"
 #include "support/recording_render_driver.h"
 #include "system/system_driver.h"

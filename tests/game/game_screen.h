@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound/audio_backend.h"
 #include "audio/samples/sample_loader.h"
+#include "audio/sound/audio_backend.h"
 #include "framework/framework_module.h"
 #include "framework/sprite.h"
 #include "framework/state_manager.h"
-#include "graphics/drawing/draw_graphics.h"
-#include "graphics/images/glyph_font.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "graphics/graphics_module.h"
+#include "graphics/images/glyph_font.h"
 #include "graphics/pictures/pixmap.h"
 #include "graphics/pictures/png_decoder.h"
 #include "support/fake_system_driver.h"

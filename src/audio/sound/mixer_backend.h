@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/sound/audio_backend.h"
 #include "audio/mixer/mixer_pcm.h"
 #include "audio/output/wave_output_device.h"
+#include "audio/sound/audio_backend.h"
 
 class TMixerBackend : public TAudioBackend {
  public:

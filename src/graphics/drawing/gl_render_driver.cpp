@@ -9,8 +9,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/display/gl_graphics_driver.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "runtime/runtime_error.h"
 
 // A texture shared by many small frames. Each frame has a cell of its own, whose content around

@@ -1,6 +1,8 @@
 // The SDL wave output under the mixer: sound written to a file by SDL's disk driver, its
 // recovery from a stalled mixing pass, a stack overflow on its mixing thread, and a driver that
 // cannot open, which leaves the silent backend current.
+#include "audio/output/sdl_wave_output.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "audio/sound/audio_backend.h"
 #include "audio/audio_module.h"
-#include "audio/sound/mixer_backend.h"
 #include "audio/mixer/mixer_service.h"
-#include "audio/output/sdl_wave_output.h"
+#include "audio/sound/audio_backend.h"
+#include "audio/sound/mixer_backend.h"
 #include "runtime/process.h"
 #include "system/system_driver.h"
 

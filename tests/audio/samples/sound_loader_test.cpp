@@ -12,9 +12,9 @@
 
 #include "audio/samples/ogg_loader.h"
 #include "audio/samples/sample_loader.h"
+#include "audio/samples/sound_fixtures.h"
 #include "audio/samples/wav_loader.h"
 #include "runtime/runtime_error.h"
-#include "audio/samples/sound_fixtures.h"
 
 namespace {
 

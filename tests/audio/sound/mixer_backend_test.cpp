@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/sound/audio_backend.h"
 #include "audio/mixer/mixer_service.h"
+#include "audio/sound/audio_backend.h"
 #include "support/fake_output_device.h"
 
 namespace {

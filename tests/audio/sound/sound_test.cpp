@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound/audio_backend.h"
 #include "audio/samples/sample_loader.h"
+#include "audio/sound/audio_backend.h"
 
 namespace {
 

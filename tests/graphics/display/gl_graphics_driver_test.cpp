@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "framework/helpers.h"
+#include "graphics/display/graphics.h"
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/drawing/gl_render_driver.h"
-#include "graphics/display/graphics.h"
 #include "graphics/graphics_module.h"
 #include "runtime/runtime_error.h"
 #include "support/display_check.h"

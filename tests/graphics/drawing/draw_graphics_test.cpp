@@ -8,8 +8,8 @@
 #include <cmath>
 #include <functional>
 
-#include "graphics/images/glyph_font.h"
 #include "graphics/graphics_module.h"
+#include "graphics/images/glyph_font.h"
 #include "graphics/images/image.h"
 #include "support/fake_system_driver.h"
 #include "support/recording_render_driver.h"

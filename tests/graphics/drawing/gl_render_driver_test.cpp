@@ -12,9 +12,9 @@
 #include <cstring>
 #include <limits>
 
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/display/gl_graphics_driver.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/draw_graphics.h"
 #include "graphics/graphics_module.h"
 #include "graphics/images/image.h"
 #include "graphics/pictures/picture_fixtures.h"

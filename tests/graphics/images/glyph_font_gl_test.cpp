@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphics/display/graphics.h"
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/drawing/gl_render_driver.h"
-#include "graphics/images/glyph_font.h"
-#include "graphics/display/graphics.h"
 #include "graphics/graphics_module.h"
+#include "graphics/images/glyph_font.h"
 #include "support/display_check.h"
 #include "system/sdl_system_driver.h"
 #include "system/system_driver.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/images/builtin_font_data.h"
 #include "graphics/drawing/draw_graphics.h"
+#include "graphics/images/builtin_font_data.h"
 #include "graphics/images/font_fixtures.h"
 #include "runtime/stream.h"
 #include "support/fake_system_driver.h"

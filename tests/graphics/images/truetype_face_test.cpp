@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/images/font_fixtures.h"
 #include "graphics/graphics_module.h"
+#include "graphics/images/font_fixtures.h"
 #include "runtime/stream.h"
 
 namespace {
