@@ -11,7 +11,7 @@
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/images/glyph_font.h"
 #include "graphics/images/image.h"
-#include "graphics/drawing/render_driver.h"
+#include "graphics/render/render_driver.h"
 
 class TRecordingFrame;
 

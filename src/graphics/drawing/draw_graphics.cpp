@@ -10,11 +10,7 @@
 namespace {
 
 TDrawGraphicsRef current;
-TRenderDriverRef driver;
 TGlyphFontRef defaultFont;
-int32_t maskRed = 0, maskGreen = 0, maskBlue = 0;
-int32_t autoMidHandle = 0;
-int32_t defaultImageFlags = 0;
 
 // Sprites set the same rotation frame after frame: keep the last sine and cosine.
 float lastRotation = 0;
@@ -32,6 +28,11 @@ void SineCosine(float degrees, float& s, float& c) {
   c = lastCos;
 }
 
+// The driver of the current draw graphics: whenever one is current, so is its driver.
+TRenderDriver& Driver() {
+  return *CurrentRenderDriver();
+}
+
 // Rebuilds the matrix from rotation and scale and hands it to the driver and the collision
 // layers.
 void BuildMatrix(TDrawGraphics& g) {
@@ -41,7 +42,9 @@ void BuildMatrix(TDrawGraphics& g) {
   g.iy = -s * g.scaleY;
   g.jx = s * g.scaleX;
   g.jy = c * g.scaleY;
-  if (driver) driver->ApplyTransform(g.ix, g.iy, g.jx, g.jy);
+  if (const TRenderDriverRef& driver = CurrentRenderDriver()) {
+    driver->ApplyTransform(g.ix, g.iy, g.jx, g.jy);
+  }
   SetCollisionMatrix(g.ix, g.iy, g.jx, g.jy);
 }
 
@@ -114,12 +117,13 @@ std::shared_ptr<TDrawGraphics> TDrawGraphics::Create(const TGraphicsRef& surface
 
 void BindDrawGraphics(const TGraphicsRef& graphics) {
   current = std::dynamic_pointer_cast<TDrawGraphics>(graphics);
-  if (!current) {
-    driver = nullptr;
-  } else {
+  TRenderDriverRef driver;
+  if (current) {
     driver = std::dynamic_pointer_cast<TRenderDriver>(current->OwnerDriver());
     if (!driver) current = nullptr;
   }
+  SetCurrentRenderDriver(driver);
+  SetCurrentFont(current ? current->font : nullptr);
   if (!current || current->initialised) return;
 
   DefaultFont();
@@ -149,9 +153,6 @@ void BindDrawGraphics(const TGraphicsRef& graphics) {
 const TDrawGraphicsRef& CurrentDrawGraphics() {
   return current;
 }
-const TRenderDriverRef& CurrentRenderDriver() {
-  return driver;
-}
 
 // ---- State
 //
@@ -163,7 +164,7 @@ void SetDrawColor(int32_t red, int32_t green, int32_t blue) {
   current->colorRed = red;
   current->colorGreen = green;
   current->colorBlue = blue;
-  driver->ApplyColor(red, green, blue);
+  Driver().ApplyColor(red, green, blue);
 }
 
 void GetDrawColor(int32_t& red, int32_t& green, int32_t& blue) {
@@ -175,7 +176,7 @@ void GetDrawColor(int32_t& red, int32_t& green, int32_t& blue) {
 void SetBlendMode(int32_t mode) {
   if (!current) return;
   current->blend = mode;
-  driver->ApplyBlend(mode);
+  Driver().ApplyBlend(mode);
 }
 
 int32_t GetBlendMode() {
@@ -185,7 +186,7 @@ int32_t GetBlendMode() {
 void SetDrawAlpha(float alpha) {
   if (!current) return;
   current->alpha = alpha;
-  driver->ApplyAlpha(alpha);
+  Driver().ApplyAlpha(alpha);
 }
 
 float GetDrawAlpha() {
@@ -195,7 +196,7 @@ float GetDrawAlpha() {
 void SetLineThickness(float width) {
   if (!current) return;
   current->lineWidth = width;
-  driver->ApplyLineWidth(width);
+  Driver().ApplyLineWidth(width);
 }
 
 float GetLineThickness() {
@@ -207,7 +208,7 @@ void SetClearColor(int32_t red, int32_t green, int32_t blue) {
   current->clearRed = red;
   current->clearGreen = green;
   current->clearBlue = blue;
-  driver->ApplyClearColor(red, green, blue);
+  Driver().ApplyClearColor(red, green, blue);
 }
 
 void GetClearColor(int32_t& red, int32_t& green, int32_t& blue) {
@@ -274,7 +275,7 @@ void SetViewArea(int32_t x, int32_t y, int32_t width, int32_t height) {
   current->viewY = y;
   current->viewWidth = width;
   current->viewHeight = height;
-  driver->ApplyViewport(x, y, width, height);
+  Driver().ApplyViewport(x, y, width, height);
 }
 
 void GetViewArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
@@ -284,52 +285,21 @@ void GetViewArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
   height = current ? current->viewHeight : 0;
 }
 
-void SetImageMaskColor(int32_t red, int32_t green, int32_t blue) {
-  maskRed = red;
-  maskGreen = green;
-  maskBlue = blue;
-}
-
-void GetImageMaskColor(int32_t& red, int32_t& green, int32_t& blue) {
-  red = maskRed;
-  green = maskGreen;
-  blue = maskBlue;
-}
-
 void UseFont(const TGlyphFontRef& font) {
   if (!current) return;
   current->font = font ? font : DefaultFont();
-}
-
-const TGlyphFontRef& CurrentFont() {
-  static const TGlyphFontRef none;
-  return current ? current->font : none;
-}
-
-int32_t AutoMidHandle() {
-  return autoMidHandle;
-}
-int32_t DefaultImageFlags() {
-  return defaultImageFlags;
-}
-
-void SetAutoMidHandle(int32_t on) {
-  autoMidHandle = on;
-}
-
-void SetDefaultImageFlags(int32_t flags) {
-  if (flags != -1) defaultImageFlags = flags;
+  SetCurrentFont(current->font);
 }
 
 // ---- Drawing
 
 void ClearScreen() {
-  if (current) driver->ClearBuffer();
+  if (current) Driver().ClearBuffer();
 }
 
 void DrawPoint(float x, float y) {
   if (!current) return;
-  driver->PlotPoint(x + current->originX, y + current->originY);
+  Driver().PlotPoint(x + current->originX, y + current->originY);
 }
 
 void DrawLineSegment(float x0, float y0, float x1, float y1, int32_t drawLast) {
@@ -338,27 +308,27 @@ void DrawLineSegment(float x0, float y0, float x1, float y1, int32_t drawLast) {
   const float a = g.handleX + x1 - x0;
   const float b = g.handleY + y1 - y0;
   const float tx = x0 + g.originX, ty = y0 + g.originY;
-  driver->StrokeLine(g.handleX, g.handleY, a, b, tx, ty);
-  if (drawLast) driver->PlotPoint(tx + a * g.ix + b * g.iy, ty + a * g.jx + b * g.jy);
+  Driver().StrokeLine(g.handleX, g.handleY, a, b, tx, ty);
+  if (drawLast) Driver().PlotPoint(tx + a * g.ix + b * g.iy, ty + a * g.jx + b * g.jy);
 }
 
 void DrawFilledRect(float x, float y, float width, float height) {
   if (!current) return;
   const TDrawGraphics& g = *current;
-  driver->FillQuad(g.handleX, g.handleY, g.handleX + width, g.handleY + height, x + g.originX,
-                   y + g.originY);
+  Driver().FillQuad(g.handleX, g.handleY, g.handleX + width, g.handleY + height, x + g.originX,
+                    y + g.originY);
 }
 
 void DrawFilledOval(float x, float y, float width, float height) {
   if (!current) return;
   const TDrawGraphics& g = *current;
-  driver->FillEllipse(g.handleX, g.handleY, g.handleX + width, g.handleY + height, x + g.originX,
-                      y + g.originY);
+  Driver().FillEllipse(g.handleX, g.handleY, g.handleX + width, g.handleY + height, x + g.originX,
+                       y + g.originY);
 }
 
 void DrawFilledPoly(const std::vector<float>& xy) {
   if (!current) return;
-  driver->FillPolygon(xy, current->handleX, current->handleY, current->originX, current->originY);
+  Driver().FillPolygon(xy, current->handleX, current->handleY, current->originX, current->originY);
 }
 
 void DrawTextAt(const std::u16string& text, float x, float y) {
@@ -397,7 +367,7 @@ void DrawImageTiled(const TImageRef& image, float x, float y, int32_t frame) {
 
   TDrawGraphics& g = *current;
   // Tiles are never rotated or scaled.
-  driver->ApplyTransform(1, 0, 0, 1);
+  Driver().ApplyTransform(1, 0, 0, 1);
   const int32_t sx = g.viewX - w + 1, sy = g.viewY - h + 1;
   const double floorX = std::floor(static_cast<double>(fx));
   const double floorY = std::floor(static_cast<double>(fy));
@@ -423,10 +393,10 @@ void DrawImageTiled(const TImageRef& image, float x, float y, int32_t frame) {
 
 void DrawPixmapAt(const TPixmapRef& pixmap, int32_t x, int32_t y) {
   if (!current || !pixmap) return;
-  driver->BlitPixmap(pixmap, x, y);
+  Driver().BlitPixmap(pixmap, x, y);
 }
 
 TPixmapRef CapturePixmap(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!current) return nullptr;
-  return driver->ReadPixels(x, y, width, height);
+  return Driver().ReadPixels(x, y, width, height);
 }

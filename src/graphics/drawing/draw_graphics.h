@@ -9,12 +9,10 @@
 
 #include "graphics/display/graphics.h"
 #include "graphics/pictures/pixmap.h"
-#include "graphics/drawing/render_driver.h"
+#include "graphics/render/drawing_context.h"
 
 class TImage;
-class TGlyphFont;
 using TImageRef = std::shared_ptr<TImage>;
-using TGlyphFontRef = std::shared_ptr<TGlyphFont>;
 
 // The surface a render driver hands out: wraps the display surface and carries its drawing
 // state.
@@ -50,10 +48,10 @@ class TDrawGraphics : public TGraphics {
 using TDrawGraphicsRef = std::shared_ptr<TDrawGraphics>;
 
 // Render drivers call this from MakeCurrent once the surface is current; the first binding of a
-// surface applies the defaults and clears both buffers.
+// surface applies the defaults and clears both buffers. The drawing context then names the
+// surface's driver and font.
 void BindDrawGraphics(const TGraphicsRef& graphics);
 const TDrawGraphicsRef& CurrentDrawGraphics();
-const TRenderDriverRef& CurrentRenderDriver();
 
 // State.
 void SetDrawColor(int32_t red, int32_t green, int32_t blue);
@@ -78,15 +76,8 @@ void GetDrawScale(float& sx, float& sy);
 void SetDrawTransform(float degrees, float sx, float sy);
 void SetViewArea(int32_t x, int32_t y, int32_t width, int32_t height);
 void GetViewArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height);
-void SetImageMaskColor(int32_t red, int32_t green, int32_t blue);
-void GetImageMaskColor(int32_t& red, int32_t& green, int32_t& blue);
 // Null selects the default (built-in) font.
 void UseFont(const TGlyphFontRef& font);
-const TGlyphFontRef& CurrentFont();
-
-// Module state read by the image functions.
-int32_t AutoMidHandle();
-int32_t DefaultImageFlags();
 
 // Drawing.
 void ClearScreen();

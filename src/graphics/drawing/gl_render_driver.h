@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/drawing/render_driver.h"
+#include "graphics/render/render_driver.h"
 
 struct TTexturePage;
 

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "graphics/images/builtin_font_data.h"
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/images/truetype_face.h"
 #include "runtime/module_init.h"
 #include "runtime/stream.h"

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "graphics/drawing/draw_graphics.h"
 #include "graphics/display/graphics.h"
 #include "graphics/pictures/pixmap_decoder.h"
 

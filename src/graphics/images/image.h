@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/pictures/pixmap.h"
-#include "graphics/drawing/render_driver.h"
+#include "graphics/render/drawing_context.h"
 
 constexpr int32_t ImageFlagMasked = 1;
 constexpr int32_t ImageFlagFiltered = 2;
@@ -56,9 +56,6 @@ TImageRef LoadImageStrip(const std::string& source, int32_t cellWidth, int32_t c
 TImageRef CreateBlankImage(int32_t width, int32_t height, int32_t frameCount, int32_t flags);
 void SetImageAnchor(const TImageRef& image, float x, float y);
 void CenterImageAnchor(const TImageRef& image);
-void SetAutoMidHandle(int32_t on);
-// -1 leaves the default unchanged.
-void SetDefaultImageFlags(int32_t flags);
 int32_t ImagePixelWidth(const TImageRef& image);
 int32_t ImagePixelHeight(const TImageRef& image);
 TPixmapRef LockImageFrame(const TImageRef& image, int32_t index, int32_t read, int32_t write);
