@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
-#include "audio/mixer/mixer_pcm.h"
+#include "audio/mixer/mixing_core.h"
+#include "audio/mixer/shared_pcm.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "audio/mixer/mixer_service.h"
+#include "audio/mixer/game_service.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/mixer/mixer_pcm.h"
+#include "audio/mixer/shared_pcm.h"
 #include "audio/output/wave_output_device.h"
 #include "audio/sound/audio_backend.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "audio/mixer/audio_device.h"
-#include "audio/mixer/mixer_service.h"
+#include "audio/mixer/game_service.h"
+#include "audio/mixer/mixing_device.h"
 #include "support/fake_output_device.h"
 
 namespace {

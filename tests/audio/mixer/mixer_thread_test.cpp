@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/mixer/mixer_service.h"
+#include "audio/mixer/game_service.h"
 #include "audio/output/sdl_wave_output.h"
 #include "support/fake_output_device.h"
 

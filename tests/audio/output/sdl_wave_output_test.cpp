@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "audio/audio_module.h"
-#include "audio/mixer/mixer_service.h"
+#include "audio/mixer/game_service.h"
 #include "audio/sound/audio_backend.h"
 #include "audio/sound/mixer_backend.h"
 #include "runtime/process.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/mixer/mixer_service.h"
+#include "audio/mixer/game_service.h"
 #include "audio/sound/audio_backend.h"
 #include "support/fake_output_device.h"
 

@@ -1,13 +1,14 @@
 // The mixer's output device: the abstract device and its implementation over a platform wave
 // output, which keeps the mixer a few fragments ahead of the play position in a looping
-// buffer of 32 fragments and recovers from underruns.
+// buffer of 32 fragments and recovers from underruns. The game thread opens and closes it;
+// in between its Update runs on the mixing thread, every 5 ms.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-#include "audio/mixer/mixer.h"
+#include "audio/mixer/mixing_core.h"
 #include "audio/output/wave_output_device.h"
 
 class audiodevice {

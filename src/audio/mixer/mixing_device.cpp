@@ -1,5 +1,5 @@
 // The mixer's output device over a platform wave output.
-#include "audio/mixer/audio_device.h"
+#include "audio/mixer/mixing_device.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // One loaded sound as the mixer reads it: interleaved PCM frames plus a guard frame, shared by
-// every voice that plays it through an atomic reference count.
+// every voice that plays it through an atomic reference count, on both threads.
 #pragma once
 
 #include <atomic>

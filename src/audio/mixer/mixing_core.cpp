@@ -1,5 +1,5 @@
 // Voices, the mixer and the fixed-point mixing of voices into one fragment.
-#include "audio/mixer/mixer.h"
+#include "audio/mixer/mixing_core.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/mixer/mixer_pcm.h"
-#include "audio/mixer/mixer_ring.h"
+#include "audio/mixer/shared_pcm.h"
+#include "audio/mixer/shared_voice_ring.h"
 
 // Anything with playback parameters. Units: rate 16.16 (0x10000 plays at the sound's own
 // speed), volume 4.12 (4096 = 1.0), pan 4.12 (-4096 left only, 0 centre, 4096 right only),

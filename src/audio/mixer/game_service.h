@@ -1,5 +1,5 @@
-// The mixer service: the flat set of operations the mixer backend calls on the game thread,
-// with the table of channel handles, and the mixer's clock.
+// The game thread's side of the mixer: the flat set of operations the mixer backend calls, with
+// the table of channel handles, and the mixer's clock.
 //
 // A handle is a slot number (low 12 bits, 1 to 4095) OR'ed with the slot's generation; a
 // handle of a past generation resolves to nothing and is ignored by every operation.
@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "audio/mixer/mixer.h"
-#include "audio/mixer/mixer_pcm.h"
+#include "audio/mixer/mixing_core.h"
+#include "audio/mixer/shared_pcm.h"
 #include "audio/output/wave_output_device.h"
 
 // Opens the mixer on the SDL wave output, or on the given device; 0 on success, -1 when the

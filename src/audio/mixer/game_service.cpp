@@ -1,13 +1,13 @@
-// The mixer service: handle table, voice hand-over to the mixing thread and back, and the
-// operations of the mixer backend.
-#include "audio/mixer/mixer_service.h"
+// The mixer service on the game thread: handle table, voice hand-over to the mixing thread and
+// back, and the operations of the mixer backend.
+#include "audio/mixer/game_service.h"
 
 #include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "audio/mixer/audio_device.h"
+#include "audio/mixer/mixing_device.h"
 #include "audio/output/sdl_wave_output.h"
 #include "system/system_driver.h"
 

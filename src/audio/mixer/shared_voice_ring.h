@@ -1,4 +1,5 @@
-// A fixed ring of voice pointers with one producer thread and one consumer thread, and no lock.
+// A fixed ring of voice pointers with one producer thread and one consumer thread, and no lock:
+// voices go from the game thread to the mixing thread through one, and back through another.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
 // Making and freeing the mixer's pcmdata records.
-#include "audio/mixer/mixer_pcm.h"
+#include "audio/mixer/shared_pcm.h"
 
 #include <cstring>
 
