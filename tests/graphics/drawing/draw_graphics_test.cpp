@@ -210,6 +210,10 @@ TEST_F(DrawGraphicsTest, LineSegmentLightsItsLastPixelOnlyWhenAsked) {
 TEST_F(DrawGraphicsTest, SecondSurfaceKeepsItsOwnState) {
   SetDrawColor(10, 20, 30);
   SetDrawOrigin(1, 2);
+  const TGlyphFontRef builtIn = CurrentFont();
+  const TGlyphFontRef own = TGlyphFont::BuiltIn();
+  ASSERT_NE(own.get(), builtIn.get()) << "the test needs a font other than the default";
+  UseFont(own);
   TGraphicsRef second = NewGraphics(640, 480, 0, 0, 0);
   ASSERT_NE(second, nullptr);
   MakeGraphicsCurrent(second);
@@ -218,6 +222,7 @@ TEST_F(DrawGraphicsTest, SecondSurfaceKeepsItsOwnState) {
   EXPECT_EQ(r, 255) << "a new surface starts from the defaults";
   GetViewArea(vx, vy, vw, vh);
   EXPECT_EQ(vw, 640);
+  EXPECT_EQ(CurrentFont().get(), builtIn.get()) << "a new surface starts with the default font";
   SetDrawColor(1, 2, 3);
 
   driver->ClearCalls();
@@ -229,10 +234,12 @@ TEST_F(DrawGraphicsTest, SecondSurfaceKeepsItsOwnState) {
   GetDrawOrigin(ox, oy);
   EXPECT_EQ(ox, 1);
   EXPECT_EQ(driver->Last("ApplyColor").args, (std::vector<float>{10, 20, 30}));
+  EXPECT_EQ(CurrentFont().get(), own.get()) << "the font comes back with its surface";
 
   MakeGraphicsCurrent(second);
   GetDrawColor(r, g, b);
   EXPECT_EQ((std::vector<int32_t>{r, g, b}), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(CurrentFont().get(), builtIn.get());
   ReleaseGraphics(second);
 }
 
