@@ -126,32 +126,123 @@ start_pulse() {
     exit 1
   fi
   pactl set-default-sink letterfight
+  sound_server=pulse
+}
+
+# PipeWire with WirePlumber as a GNOME or KDE session has them, on a D-Bus session bus of its
+# own, and a null sink "letterfight" as the default; with pipewire-pulse beside them, or with
+# "alone" as $1 without it, so that only PipeWire's own protocol reaches the sink.
+start_pipewire() {
+  need_tools pipewire wireplumber pw-cli wpctl pw-record dbus-daemon
+  [ "${1:-}" = alone ] || need_tools pipewire-pulse pactl parec
+  export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
+  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
+  add_server $!
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || { echo "FAIL: dbus-daemon did not start"; exit 1; }
+  pipewire >"$work/pipewire.log" 2>&1 &
+  add_server $!
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
+    echo "FAIL: PipeWire did not start:"
+    cat "$work/pipewire.log"
+    exit 1
+  }
+  wireplumber >"$work/wireplumber.log" 2>&1 &
+  add_server $!
+  # object.linger: the sink stays when pw-cli, which made it, has gone.
+  pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=letterfight
+    media.class=Audio/Sink object.linger=true audio.position=[ FL FR ] }' >/dev/null
+  local sink=""
+  wait_for 30 sh -c 'wpctl status | grep -q "letterfight"' &&
+    sink=$(wpctl status | sed -n 's/^[^0-9]*\([0-9]*\)\. letterfight .*/\1/p' | head -n 1)
+  [ -n "$sink" ] && wpctl set-default "$sink" || {
+    echo "FAIL: WirePlumber did not take the null sink:"
+    cat "$work/wireplumber.log"
+    exit 1
+  }
+  sound_server=pipewire
+  [ "${1:-}" = alone ] && return
+  pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
+  add_server $!
+  wait_for 30 pactl info || {
+    echo "FAIL: pipewire-pulse did not start:"
+    cat "$work/pipewire-pulse.log"
+    exit 1
+  }
+  sound_server=pulse
 }
 
 # Records what the sound server plays (the null sink's monitor) into $work/sound.raw, with
-# $work/sound.time holding the wall-clock time of its first sample.
+# $work/sound.time holding the wall-clock time of its first sample: through the PulseAudio
+# protocol, or through PipeWire's own when no PulseAudio server runs.
 start_recording() {
   rm -f "$work/sound.raw" "$work/sound.time"
+  local recorder_command=(parec -d letterfight.monitor --raw --format=s16le --rate=44100
+    --channels=2 --latency-msec=10)
+  [ "${sound_server:-pulse}" = pipewire ] &&
+    recorder_command=(pw-record --target letterfight -P '{ stream.capture.sink=true }'
+      --latency 50ms --rate 44100 --channels 2 --format s16 -)
   # (parec complains of the broken pipe when the recording ends: nothing to see.)
-  parec -d letterfight.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
-    2>/dev/null |
+  "${recorder_command[@]}" 2>/dev/null |
     /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" record "$work/sound.raw" "$work/sound.time" &
   add_server $!
   recorder=$!
   wait_for 10 test -s "$work/sound.time" || { echo "FAIL: parec recorded nothing"; exit 1; }
 }
 
-# The game copied without the round's music, on Xorg with openbox and PulseAudio, the sound
-# server's output being recorded: the hit sound, short and quiet beside the music, then stands
-# alone in the recording, and the way a sound takes to the speaker is the same without it.
+# Whether the game's stream is connected at the sound server.
+game_at_server() {
+  if [ "${sound_server:-pulse}" = pipewire ]; then
+    # A playback node of a client that is the game's.
+    pw-dump 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+objects = json.load(sys.stdin)
+props = lambda o: (o.get("info") or {}).get("props") or {}
+game = {o["id"] for o in objects if o["type"].endswith(":Client")
+        and str(props(o).get("application.process.id")) == sys.argv[1]}
+sys.exit(not any(o["type"].endswith(":Node") and props(o).get("client.id") in game
+                 and props(o).get("media.class") == "Stream/Output/Audio" for o in objects))
+' "$game_pid"
+  else
+    pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$game_pid\""
+  fi
+}
+
+# Records $1 seconds of what the sound server plays into $work/$2.raw (its start in $2.time).
+record_for() {
+  start_recording
+  sleep "$1"
+  stop_server "$recorder"
+  mv "$work/sound.raw" "$work/$2.raw"
+  mv "$work/sound.time" "$work/$2.time"
+}
+
+# The runs of silence in recording $1: "gaps COUNT ms TOTAL longest LONGEST seconds SPAN".
+gaps_of() { /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" gaps "$work/$1.raw"; }
+
+# The game copied without the round's music, on Xorg with openbox and a sound server (PulseAudio,
+# or with $1 "pipewire" PipeWire with pipewire-pulse, "pipewire-alone" PipeWire without it), the
+# sound server's output being recorded: the hit sound, short and quiet beside the music, then
+# stands alone in the recording, and the way a sound takes to the speaker is the same without it.
 start_recorded_desktop() {
   need_tools sox
   copy_game
   rm "$work/game/backgroundmusic_game.ogg"
   start_xorg
   start_wm
-  start_pulse
+  start_sound_server "${1:-pulse}"
   start_recording
+}
+
+start_sound_server() { # pulse | pipewire | pipewire-alone
+  case "$1" in
+    pulse) start_pulse ;;
+    pipewire) start_pipewire ;;
+    pipewire-alone) start_pipewire alone ;;
+    *) echo "FAIL: no sound server '$1'"; exit 1 ;;
+  esac
 }
 
 # The RandR watch: every mode the screen's CRTC takes, one line each, in $work/modes.

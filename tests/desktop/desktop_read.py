@@ -9,6 +9,9 @@ and its sounds from a recording of the sound server.
                              writes into TIME the wall-clock time of its first sample
   find REC TIME SOUND...     for each SOUND (raw, same format) prints its name and the
                              wall-clock times at which it begins in REC, with how well it matches
+  gaps REC [FROM]            the runs of 5 ms or more of digital silence in REC between its first
+                             and its last sound (or from FROM seconds into it): prints
+                             "gaps COUNT ms TOTAL longest LONGEST seconds SPAN"
 """
 import os
 import pickle
@@ -163,6 +166,23 @@ def find(rec_path, time_path, sounds):
         print(path.rsplit("/", 1)[-1], " ".join(f"{start + i / RATE:.3f}:{s:.2f}" for i, s in hits))
 
 
+def gaps(rec_path, skip=0.0):
+    data = np.fromfile(rec_path, dtype="<i2")
+    frames = data[: len(data) - len(data) % 2].reshape(-1, 2)
+    silent = ~frames.any(axis=1)
+    sound = np.flatnonzero(~silent)
+    first = max(int(sound[0]) if sound.size else len(silent), int(float(skip) * RATE))
+    last = int(sound[-1]) + 1 if sound.size else first
+    span = silent[first:last] if last > first else silent[:0]
+    # Runs of silence: where the silent flag rises and falls.
+    edges = np.flatnonzero(np.diff(np.concatenate(([0], span.astype(np.int8), [0]))))
+    runs = edges[1::2] - edges[0::2]
+    runs = runs[runs >= RATE * 5 // 1000]
+    print(f"gaps {len(runs)} ms {runs.sum() * 1000 / RATE:.0f} "
+          f"longest {(runs.max() if len(runs) else 0) * 1000 / RATE:.0f} "
+          f"seconds {max(0, last - first) / RATE:.1f}")
+
+
 if __name__ == "__main__":
     command, args = sys.argv[1], sys.argv[2:]
     if command == "clock":
@@ -171,6 +191,8 @@ if __name__ == "__main__":
         number(*args, 0, 400)
     elif command == "record":
         record(*args)
+    elif command == "gaps":
+        gaps(*args)
     elif command == "find":
         find(args[0], args[1], args[2:])
     else:

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sound through a real sound server: the game, started with no audio driver chosen, plays into
-# PulseAudio, and a recording of the server's output holds the menu music, then the effects
-# for Down, Enter and a hit, each after its key and before the next step.
-# Usage: desktop_sound.sh GAME TOOLS_DIR
+# the server (PulseAudio, or with SERVER "pipewire-alone" PipeWire without pipewire-pulse, which
+# only PipeWire's own protocol reaches), and a recording of the server's output holds the menu
+# music, then the effects for Down, Enter and a hit, each after its key and before the next
+# step. Finding its way there, the game writes nothing on standard error.
+# Usage: desktop_sound.sh GAME TOOLS_DIR [SERVER]
 source "$(dirname "$0")/desktop_lib.sh" "$1" "$2"
-start_recorded_desktop
+start_recorded_desktop "${3:-pulse}"
 
 now() { echo "$EPOCHREALTIME"; }
 started_at=$(now)
@@ -13,8 +15,7 @@ if ! wait_menu 30; then
   fail "no menu within 30 s"
   desktop_finish
 fi
-pactl list sink-inputs | grep -q "application.process.id = \"$game_pid\"" ||
-  fail "the game plays nothing into the sound server"
+wait_for 10 game_at_server || fail "the game plays nothing into the sound server"
 sleep 1
 down_at=$(now)
 key Down
@@ -92,4 +93,5 @@ after backgroundmusic_menu "$started_at" "$down_at"
 after laser "$down_at" "$up_at"
 after fx1 "$enter_at" "$typing_at"
 after tubo5 "$typing_at" "$(plus "$typed_at" 1)"
+[ -s "$work/err" ] && fail "standard error: $(head -c 600 "$work/err")"
 desktop_finish

@@ -1,16 +1,88 @@
 // The SDL wave output adapter: SDL's audio device and callback over the mixer's looping
-// buffer, and the mixing thread.
+// buffer, the choice of the sound server, and the mixing thread, which also brings a lost
+// device back.
 #include "audio/output/sdl_wave_output.h"
 
 #include <SDL.h>
+#include <glob.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/process.h"
 
 namespace {
+
+constexpr int32_t Rate = 44100;
+constexpr int32_t FrameBytes = 4;
+// One mixer fragment per callback: 512 frames, 11.6 ms.
+constexpr int32_t CallbackFrames = 512;
+// What the game asks of a PulseAudio server (PipeWire's included): a buffer of 30 ms. With
+// SDL's own of 9 ms the thread that feeds the server has to be scheduled within that window
+// every time, and a game that keeps both cores busy drawing misses it many times a minute.
+constexpr const char* PulseLatencyMs = "30";
+// A callback that has not come for this long is a device that has gone, whatever SDL says.
+constexpr auto SilenceLimit = std::chrono::milliseconds(500);
+constexpr auto ReopenPeriod = std::chrono::seconds(1);
+
+struct TDriver {
+  const char* name;
+  bool server;
+};
+
+// PulseAudio first (PipeWire desktops serve it too), then PipeWire's own protocol, then the
+// sound card directly. SDL by itself stops at the first driver that initialises, so ALSA
+// would be taken (and fail to open) on a PipeWire desktop without pipewire-pulse.
+constexpr TDriver Drivers[] = {{"pulseaudio", true}, {"pipewire", true}, {"alsa", false}};
+
+// ALSA is worth a try only with a sound card to play on: without one its default device can
+// only lead to the servers already tried, and failing it fills standard error.
+bool HasPlaybackCard() {
+  glob_t found{};
+  const bool any = glob("/dev/snd/pcmC*D*p", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Milliseconds of the server-side buffer that libpulse will ask for, 0 when unknown.
+int64_t PulseLatency() {
+  const char* value = std::getenv("PULSE_LATENCY_MSEC");
+  if (value == nullptr) return 0;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  return end != value && *end == '\0' && ms > 0 && ms < 10000 ? ms : 0;
+}
+
+// The priority of SDL's own audio threads, for a thread of this process: the lowest nice
+// value the system grants, directly or through rtkit. (Unlike SDL_SetThreadPriority this reads
+// no hint, which the game thread may be setting meanwhile.)
+void RaisePriority(pid_t thread) {
+  SDL_LinuxSetThreadPriorityAndPolicy(thread, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
+}
+
+// The thread that hands the server its sound has the server's deadline, a period or two: it
+// asks for real-time scheduling, as the server's own threads have it, directly where the
+// system allows (the audio group's rtprio limit, root), else through rtkit, else the lowest
+// nice value. It only copies a fragment and waits, so it cannot starve the game.
+void MakeRealtime(pid_t thread) {
+  sched_param param{};
+  param.sched_priority = 10;
+  if (sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0) return;
+  if (SDL_LinuxSetThreadPriorityAndPolicy(thread, SDL_THREAD_PRIORITY_TIME_CRITICAL,
+                                          SCHED_RR) == 0) {
+    return;
+  }
+  RaisePriority(thread);
+}
 
 void SDLCALL AudioCallback(void* self, Uint8* stream, int length) {
   static_cast<TSdlWaveOutput*>(self)->Fill(stream, length);
@@ -23,42 +95,84 @@ TSdlWaveOutput::~TSdlWaveOutput() {
 }
 
 bool TSdlWaveOutput::Open(const uint8_t* buffer, int32_t bytes) {
-  if (device_ != 0) return false;
-  // SDL would otherwise take over SIGINT and SIGTERM from the process's own handlers.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16LSB;
-  want.channels = 2;
-  // One mixer fragment: 512 frames, 11.6 ms.
-  want.samples = 512;
-  want.callback = AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  // No changes allowed: SDL converts if the hardware wants another format.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
+  if (device_ != 0 || lost_) return false;
+  // libpulse reads the buffer it asks the server for from here; a player's own setting stays.
+  // Set once, on the game thread at start-up, before the threads that could read it.
+  setenv("PULSE_LATENCY_MSEC", PulseLatencyMs, 0);
   buffer_ = buffer;
   bytes_ = bytes;
   played_.store(0);
   published_.store(0);
   playing_.store(false);
-  return true;
+  return OpenDevice(false);
+}
+
+bool TSdlWaveOutput::OpenDevice(bool servers_only) {
+  TDriver chosen[std::size(Drivers)];
+  size_t count = 0;
+  if (std::getenv("SDL_AUDIODRIVER") != nullptr) {
+    // The player (or a test) named the driver: SDL's choice, and no other.
+    chosen[count++] = {nullptr, true};
+  } else {
+    const bool card = !servers_only && HasPlaybackCard();
+    for (const TDriver& driver : Drivers) {
+      if (driver.server || card) chosen[count++] = driver;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (SDL_AudioInit(chosen[i].name) != 0) continue;
+    SDL_AudioSpec want{};
+    want.freq = Rate;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = CallbackFrames;
+    want.callback = AudioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts if the hardware wants another format.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      SDL_AudioQuit();
+      continue;
+    }
+    const char* name = SDL_GetCurrentAudioDriver();
+    const bool pulse = std::strcmp(name, "pulseaudio") == 0;
+    device_is_server_ = pulse || std::strcmp(name, "pipewire") == 0;
+    watch_silence_ = device_is_server_ || std::strcmp(name, "alsa") == 0;
+    // SDL keeps one callback's worth in hand while the device drains what it has; PulseAudio
+    // then holds the buffer asked for, PipeWire and ALSA about one period.
+    held_ = 0;
+    if (watch_silence_) held_ = int64_t(have.samples) * FrameBytes;
+    if (pulse) held_ += PulseLatency() * Rate / 1000 * FrameBytes;
+    last_fill_.store(NowNs(), std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+void TSdlWaveOutput::CloseDevice() {
+  if (device_ == 0) return;
+  // Waits for SDL's audio thread to end: no callback runs after this.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_AudioQuit();
 }
 
 bool TSdlWaveOutput::Play() {
-  if (device_ == 0) return false;
+  if (device_ == 0 && !lost_) return false;
   playing_.store(true, std::memory_order_release);
+  if (lost_) {
+    stand_in_from_ = TClock::now();
+    stand_in_played_ = played_.load(std::memory_order_relaxed);
+    return true;
+  }
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 int64_t TSdlWaveOutput::Position() {
-  return device_ != 0 ? played_.load(std::memory_order_acquire) : -1;
+  if (device_ == 0 && !lost_) return -1;
+  return std::max<int64_t>(0, played_.load(std::memory_order_acquire) - held_);
 }
 
 void TSdlWaveOutput::Publish(int64_t bytes) {
@@ -66,24 +180,30 @@ void TSdlWaveOutput::Publish(int64_t bytes) {
 }
 
 void TSdlWaveOutput::Reset() {
-  if (device_ == 0) return;
+  if (device_ == 0 && !lost_) return;
   // The lock waits for a running callback, so none reads the buffer after this returns.
-  SDL_LockAudioDevice(device_);
+  if (device_ != 0) SDL_LockAudioDevice(device_);
   playing_.store(false, std::memory_order_relaxed);
   played_.store(0, std::memory_order_relaxed);
   published_.store(0, std::memory_order_relaxed);
-  SDL_UnlockAudioDevice(device_);
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
 void TSdlWaveOutput::Close() {
   StopTicks();
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  CloseDevice();
+  lost_ = false;
+}
+
+const char* TSdlWaveOutput::DriverName() const {
+  const char* name = device_ != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+  return name != nullptr ? name : "";
 }
 
 void TSdlWaveOutput::Fill(uint8_t* stream, int32_t length) {
+  static thread_local const pid_t thread = gettid();
+  callback_thread_.store(thread, std::memory_order_relaxed);
+  last_fill_.store(NowNs(), std::memory_order_relaxed);
   if (!playing_.load(std::memory_order_acquire)) {
     std::memset(stream, 0, size_t(length));
     return;
@@ -104,6 +224,48 @@ void TSdlWaveOutput::Fill(uint8_t* stream, int32_t length) {
   played_.store(position + length, std::memory_order_release);
 }
 
+void TSdlWaveOutput::Watch() {
+  const auto now = TClock::now();
+  // SDL gives the threads it makes for a device a low nice value, and PipeWire's stream calls
+  // back from a thread of its own at normal priority: a game busy drawing on both cores delays
+  // either past the server's deadline now and then.
+  const pid_t thread = callback_thread_.load(std::memory_order_relaxed);
+  if (thread != raised_thread_) {
+    raised_thread_ = thread;
+    if (watch_silence_) MakeRealtime(thread);
+  }
+  if (device_ != 0) {
+    // SDL marks a device whose server went away as stopped and then calls back from a timer
+    // of its own; PipeWire's stream just stops calling.
+    const bool stopped = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+    const bool silent = watch_silence_ &&
+                        NowNs() - last_fill_.load(std::memory_order_relaxed) >
+                            std::chrono::nanoseconds(SilenceLimit).count();
+    if (!stopped && !silent) return;
+    const bool was_server = device_is_server_;
+    CloseDevice();
+    lost_ = true;
+    device_is_server_ = was_server;
+    stand_in_from_ = now;
+    stand_in_played_ = played_.load(std::memory_order_relaxed);
+    next_attempt_ = now + ReopenPeriod;
+  }
+  if (!lost_) return;
+  if (playing_.load(std::memory_order_relaxed)) {
+    const int64_t frames =
+        std::chrono::duration_cast<std::chrono::microseconds>(now - stand_in_from_).count() *
+        Rate / 1000000;
+    played_.store(stand_in_played_ + frames * FrameBytes, std::memory_order_release);
+  }
+  if (now < next_attempt_) return;
+  next_attempt_ = now + ReopenPeriod;
+  if (!OpenDevice(device_is_server_)) return;
+  // The new device's callback goes on from where the clock stood.
+  lost_ = false;
+  reopened_.fetch_add(1, std::memory_order_relaxed);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
 bool TSdlWaveOutput::StartTicks(std::function<void()> tick) {
   StopTicks();
   ticking_.store(true);
@@ -111,16 +273,20 @@ bool TSdlWaveOutput::StartTicks(std::function<void()> tick) {
     ticker_ = std::thread([this, tick = std::move(tick)] {
       // A stack overflow while mixing is reported like one on the main thread.
       TThreadSignalStack signal_stack;
-      using clock = std::chrono::steady_clock;
+      // The mixer has to keep ahead of the device while the game keeps both cores busy
+      // drawing; where the system allows it (rtkit for a desktop user), this thread goes first,
+      // as SDL's audio thread does.
+      RaisePriority(gettid());
       constexpr auto period = std::chrono::milliseconds(5);
-      auto next = clock::now();
+      auto next = TClock::now();
       while (ticking_.load(std::memory_order_acquire)) {
         next += period;
         std::this_thread::sleep_until(next);
+        Watch();
         tick();
         // After a long stall (a debugger, a suspended process) go on from now instead of
         // firing the missed ticks in a burst.
-        const auto now = clock::now();
+        const auto now = TClock::now();
         if (now - next > 20 * period) next = now;
       }
     });
