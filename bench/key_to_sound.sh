@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Key to audible sound through a real sound server: the game on Xorg with openbox and PulseAudio,
-# the server's output recorded, and for 20 hits in a round the time from the key's delivery
-# (xdotool having returned) to the first sample of the hit sound in the recording.
-# Usage: bash bench/key_to_sound.sh [GAME] [TOOLS_DIR]   (defaults: build/bin/letterfight, build/tests)
+# Key to audible sound through a real sound server: the game on Xorg with openbox and PulseAudio
+# (or PipeWire with pipewire-pulse, or PipeWire alone), the server's output recorded, and for 20
+# hits in a round the time from the key's delivery (xdotool having returned) to the first sample
+# of the hit sound in the recording.
+# Usage: bash bench/key_to_sound.sh [GAME] [TOOLS_DIR] [SERVER]
+#        (defaults: build/bin/letterfight, build/tests, pulse; or pipewire, pipewire-alone)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/desktop/desktop_lib.sh" "${1:-$root/build/bin/letterfight}" "${2:-$root/build/tests}"
 hits_wanted=20
-start_recorded_desktop
+start_recorded_desktop "${3:-pulse}"
+echo "sound server: ${3:-pulse}"
 start_desktop_game
 wait_menu 30 || { echo "no menu"; exit 1; }
 key Return
 wait_round 15 || { echo "no round"; exit 1; }
 sleep 2
 # What the server holds of the game's stream: SDL's buffer on the way to the speaker.
-pactl list sink-inputs | grep -E "Buffer Latency|Sink Latency" | sed 's/^[[:space:]]*/sound server: /'
+[ "$sound_server" = pulse ] &&
+  pactl list sink-inputs | grep -E "Buffer Latency|Sink Latency" | sed 's/^[[:space:]]*/sound server: /'
 
 # Types a to z until the score rises; the time the scoring key was delivered goes to
 # $work/keys.

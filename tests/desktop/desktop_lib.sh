@@ -1,10 +1,11 @@
 # Shared by the desktop tests: a private desktop stack of real servers (Xorg with the dummy video
-# driver, openbox, PulseAudio, or weston with Xwayland), each started here and ended by its PID,
-# and the game started on it as a player starts it: no SDL variable set.
+# driver, openbox, PulseAudio or PipeWire, or weston with Xwayland), each started here and ended
+# by its PID, and the game started on it as a player starts it: no SDL variable set.
 # Usage: source desktop_lib.sh GAME_BINARY
 source "$(dirname "${BASH_SOURCE[0]}")/../game/e2e_lib.sh" "$1"
 # The test tools built beside the tests (randr_watch, close_request).
 randr_watch=${2:-}/randr_watch
+stall_watch=${2:-}/stall_watch
 close_request=${2:-}/close_request
 DESKTOP_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 server_pids=()
@@ -127,6 +128,7 @@ start_pulse() {
   fi
   pactl set-default-sink letterfight
   sound_server=pulse
+  record_through=pulse
 }
 
 # PipeWire with WirePlumber as a GNOME or KDE session has them, on a D-Bus session bus of its
@@ -163,12 +165,23 @@ start_pipewire() {
     exit 1
   }
   sound_server=pipewire
+  # What PipeWire plays is recorded through its own protocol: a recorder through pipewire-pulse
+  # adds gaps of its own now and then (seen under pacat at 90 ms with nothing else running).
+  record_through=pipewire
   [ "${1:-}" = alone ] && return
-  pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
-  add_server $!
+  # pipewire-pulse now and then ends at once without a word; a second start has always held.
+  local pulse_pid try
+  for try in 1 2; do
+    pipewire-pulse >>"$work/pipewire-pulse.log" 2>&1 &
+    pulse_pid=$!
+    add_server $pulse_pid
+    wait_for 30 sh -c "pactl info || ! kill -0 $pulse_pid" && kill -0 $pulse_pid 2>/dev/null && break
+  done
   wait_for 30 pactl info || {
-    echo "FAIL: pipewire-pulse did not start:"
+    echo "FAIL: pipewire-pulse did not start ($(kill -0 $pulse_pid 2>/dev/null && echo running ||
+      echo gone)); pactl says: $(pactl info 2>&1 | head -n 3)"
     cat "$work/pipewire-pulse.log"
+    ls -la "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse" 2>&1
     exit 1
   }
   sound_server=pulse
@@ -181,7 +194,7 @@ start_recording() {
   rm -f "$work/sound.raw" "$work/sound.time"
   local recorder_command=(parec -d letterfight.monitor --raw --format=s16le --rate=44100
     --channels=2 --latency-msec=10)
-  [ "${sound_server:-pulse}" = pipewire ] &&
+  [ "${record_through:-pulse}" = pipewire ] &&
     recorder_command=(pw-record --target letterfight -P '{ stream.capture.sink=true }'
       --latency 50ms --rate 44100 --channels 2 --format s16 -)
   # (parec complains of the broken pipe when the recording ends: nothing to see.)
@@ -210,17 +223,38 @@ sys.exit(not any(o["type"].endswith(":Node") and props(o).get("client.id") in ga
   fi
 }
 
-# Records $1 seconds of what the sound server plays into $work/$2.raw (its start in $2.time).
+# Records $1 seconds of what the sound server plays into $work/$2.raw (its start in $2.time),
+# after a second that is left out of $2.window: a recorder joining makes a server change its
+# timing, which may cost the sound already playing a moment.
 record_for() {
   start_recording
+  sleep 1
+  local from=$EPOCHREALTIME
   sleep "$1"
+  echo "$from $EPOCHREALTIME" >"$work/$2.window"
   stop_server "$recorder"
   mv "$work/sound.raw" "$work/$2.raw"
   mv "$work/sound.time" "$work/$2.time"
 }
 
-# The runs of silence in recording $1: "gaps COUNT ms TOTAL longest LONGEST seconds SPAN".
-gaps_of() { /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" gaps "$work/$1.raw"; }
+# The runs of silence in recording $1 (in its window, or between the wall-clock times $2 and
+# $3): "gaps COUNT ms TOTAL longest LONGEST seconds SPAN unexplained N", N being the gaps beside
+# no stall of the machine once start_stall_watch runs.
+gaps_of() {
+  local stalls=none window=("${@:2}")
+  [ -e "$work/stalls" ] && stalls="$work/stalls"
+  [ ${#window[@]} -eq 0 ] && [ -e "$work/$1.window" ] && read -r -a window <"$work/$1.window"
+  /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" gaps "$work/$1.raw" "$work/$1.time" "$stalls" \
+    "${window[@]}"
+}
+
+# Notes in $work/stalls each time the machine holds a processor for 10 ms or more, even from a
+# real-time thread.
+start_stall_watch() {
+  "$stall_watch" >"$work/stalls" 2>&1 &
+  add_server $!
+  wait_for 10 grep -q ready "$work/stalls" || { echo "FAIL: the stall watch did not start"; exit 1; }
+}
 
 # The game copied without the round's music, on Xorg with openbox and a sound server (PulseAudio,
 # or with $1 "pipewire" PipeWire with pipewire-pulse, "pipewire-alone" PipeWire without it), the

@@ -9,9 +9,12 @@ and its sounds from a recording of the sound server.
                              writes into TIME the wall-clock time of its first sample
   find REC TIME SOUND...     for each SOUND (raw, same format) prints its name and the
                              wall-clock times at which it begins in REC, with how well it matches
-  gaps REC [FROM]            the runs of 5 ms or more of digital silence in REC between its first
-                             and its last sound (or from FROM seconds into it): prints
-                             "gaps COUNT ms TOTAL longest LONGEST seconds SPAN"
+  gaps REC TIME STALLS [FROM TO]
+                             the runs of 5 ms or more of digital silence in REC between its first
+                             and its last sound (and between the wall-clock times FROM and TO):
+                             prints "gaps COUNT ms TOTAL longest LONGEST seconds SPAN", and with
+                             the STALLS stall_watch reported (or "none"), "unexplained N": the
+                             gaps that no stall of a processor of 20 ms or more lies beside
 """
 import os
 import pickle
@@ -166,21 +169,40 @@ def find(rec_path, time_path, sounds):
         print(path.rsplit("/", 1)[-1], " ".join(f"{start + i / RATE:.3f}:{s:.2f}" for i, s in hits))
 
 
-def gaps(rec_path, skip=0.0):
+def gaps(rec_path, time_path, stalls_path, since=None, until=None):
     data = np.fromfile(rec_path, dtype="<i2")
     frames = data[: len(data) - len(data) % 2].reshape(-1, 2)
     silent = ~frames.any(axis=1)
     sound = np.flatnonzero(~silent)
-    first = max(int(sound[0]) if sound.size else len(silent), int(float(skip) * RATE))
-    last = int(sound[-1]) + 1 if sound.size else first
+    start = float(open(time_path).read())
+    first = int(sound[0]) if sound.size else 0
+    last = int(sound[-1]) + 1 if sound.size else 0
+    if since is not None:
+        first = max(first, int((float(since) - start) * RATE))
+        last = min(last, int((float(until) - start) * RATE))
     span = silent[first:last] if last > first else silent[:0]
     # Runs of silence: where the silent flag rises and falls.
     edges = np.flatnonzero(np.diff(np.concatenate(([0], span.astype(np.int8), [0]))))
-    runs = edges[1::2] - edges[0::2]
-    runs = runs[runs >= RATE * 5 // 1000]
-    print(f"gaps {len(runs)} ms {runs.sum() * 1000 / RATE:.0f} "
-          f"longest {(runs.max() if len(runs) else 0) * 1000 / RATE:.0f} "
-          f"seconds {max(0, last - first) / RATE:.1f}")
+    starts, runs = edges[0::2], edges[1::2] - edges[0::2]
+    keep = runs >= RATE * 5 // 1000
+    starts, runs = starts[keep], runs[keep]
+    line = (f"gaps {len(runs)} ms {runs.sum() * 1000 / RATE:.0f} "
+            f"longest {(runs.max() if len(runs) else 0) * 1000 / RATE:.0f} "
+            f"seconds {max(0, last - first) / RATE:.1f}")
+    if stalls_path != "none":
+        # Where a gap lies in time, and each stall of 20 ms or more as (from, to); the recording's
+        # clock is good to a few tens of milliseconds, hence the margin around the stall.
+        origin = start + first / RATE
+        stalls = [(t, t + late / 1000) for t, late in
+                  (map(float, line_.split()[:2]) for line_ in open(stalls_path)
+                   if line_[0].isdigit())
+                  if late >= 20]
+        unexplained = sum(
+            1 for s, n in zip(starts, runs)
+            if not any(a - 0.3 <= origin + (s + n) / RATE and origin + s / RATE <= b + 0.3
+                       for a, b in stalls))
+        line += f" unexplained {unexplained}"
+    print(line)
 
 
 if __name__ == "__main__":

@@ -20,10 +20,13 @@ constexpr int32_t Rate = 44100;
 constexpr int32_t FrameBytes = 4;
 // One mixer fragment per callback: 512 frames, 11.6 ms.
 constexpr int32_t CallbackFrames = 512;
-// What the game asks of a PulseAudio server (PipeWire's included): a buffer of 30 ms. With
+// What the game asks of a PulseAudio server (PipeWire's included): a buffer of 40 ms. With
 // SDL's own of 9 ms the thread that feeds the server has to be scheduled within that window
 // every time, and a game that keeps both cores busy drawing misses it many times a minute.
-constexpr const char* PulseLatencyMs = "30";
+constexpr const char* PulseLatencyMs = "40";
+// The most the position is taken to lag behind the callback. The mixer keeps 3072 frames
+// mixed ahead of the position (more after an underrun): at least two callbacks stay ready.
+constexpr int64_t MaxHeldFrames = 2048;
 // A callback that has not come for this long is a device that has gone, whatever SDL says.
 constexpr auto SilenceLimit = std::chrono::milliseconds(500);
 constexpr auto ReopenPeriod = std::chrono::seconds(1);
@@ -62,17 +65,12 @@ int64_t PulseLatency() {
   return end != value && *end == '\0' && ms > 0 && ms < 10000 ? ms : 0;
 }
 
-// The priority of SDL's own audio threads, for a thread of this process: the lowest nice
-// value the system grants, directly or through rtkit. (Unlike SDL_SetThreadPriority this reads
-// no hint, which the game thread may be setting meanwhile.)
-void RaisePriority(pid_t thread) {
-  SDL_LinuxSetThreadPriorityAndPolicy(thread, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
-}
-
-// The thread that hands the server its sound has the server's deadline, a period or two: it
-// asks for real-time scheduling, as the server's own threads have it, directly where the
-// system allows (the audio group's rtprio limit, root), else through rtkit, else the lowest
-// nice value. It only copies a fragment and waits, so it cannot starve the game.
+// The threads that mix and hand the server its sound have the server's deadline, a few
+// periods: they ask for real-time scheduling, as the server's own threads have it, directly
+// where the system allows (the audio group's rtprio limit, root), else through rtkit, else the
+// lowest nice value. Each does a bounded piece of work and waits, so they cannot starve the
+// game. (SDL's calls here, unlike SDL_SetThreadPriority, read no hint, which the game thread
+// may be setting meanwhile.)
 void MakeRealtime(pid_t thread) {
   sched_param param{};
   param.sched_priority = 10;
@@ -81,7 +79,7 @@ void MakeRealtime(pid_t thread) {
                                           SCHED_RR) == 0) {
     return;
   }
-  RaisePriority(thread);
+  SDL_LinuxSetThreadPriorityAndPolicy(thread, SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
 }
 
 void SDLCALL AudioCallback(void* self, Uint8* stream, int length) {
@@ -99,6 +97,8 @@ bool TSdlWaveOutput::Open(const uint8_t* buffer, int32_t bytes) {
   // libpulse reads the buffer it asks the server for from here; a player's own setting stays.
   // Set once, on the game thread at start-up, before the threads that could read it.
   setenv("PULSE_LATENCY_MSEC", PulseLatencyMs, 0);
+  pulse_latency_ = PulseLatency();
+  driver_named_ = std::getenv("SDL_AUDIODRIVER") != nullptr;
   buffer_ = buffer;
   bytes_ = bytes;
   played_.store(0);
@@ -110,7 +110,7 @@ bool TSdlWaveOutput::Open(const uint8_t* buffer, int32_t bytes) {
 bool TSdlWaveOutput::OpenDevice(bool servers_only) {
   TDriver chosen[std::size(Drivers)];
   size_t count = 0;
-  if (std::getenv("SDL_AUDIODRIVER") != nullptr) {
+  if (driver_named_) {
     // The player (or a test) named the driver: SDL's choice, and no other.
     chosen[count++] = {nullptr, true};
   } else {
@@ -139,11 +139,14 @@ bool TSdlWaveOutput::OpenDevice(bool servers_only) {
     const bool pulse = std::strcmp(name, "pulseaudio") == 0;
     device_is_server_ = pulse || std::strcmp(name, "pipewire") == 0;
     watch_silence_ = device_is_server_ || std::strcmp(name, "alsa") == 0;
-    // SDL keeps one callback's worth in hand while the device drains what it has; PulseAudio
-    // then holds the buffer asked for, PipeWire and ALSA about one period.
-    held_ = 0;
-    if (watch_silence_) held_ = int64_t(have.samples) * FrameBytes;
-    if (pulse) held_ += PulseLatency() * Rate / 1000 * FrameBytes;
+    // SDL keeps up to one callback's worth in hand while the device drains what it has (half
+    // of it on average); PulseAudio then holds the buffer asked for, PipeWire and ALSA about
+    // one period. Whatever a player's own setting makes the server hold beyond MaxHeldFrames
+    // only adds latency: the mixer's lead over the callback has to stay two callbacks long.
+    int64_t held = 0;
+    if (watch_silence_) held = pulse ? have.samples / 2 : have.samples;
+    if (pulse) held += pulse_latency_ * Rate / 1000;
+    held_ = std::min(held, MaxHeldFrames) * FrameBytes;
     last_fill_.store(NowNs(), std::memory_order_relaxed);
     return true;
   }
@@ -162,8 +165,7 @@ bool TSdlWaveOutput::Play() {
   if (device_ == 0 && !lost_) return false;
   playing_.store(true, std::memory_order_release);
   if (lost_) {
-    stand_in_from_ = TClock::now();
-    stand_in_played_ = played_.load(std::memory_order_relaxed);
+    StandInFromNow();
     return true;
   }
   SDL_PauseAudioDevice(device_, 0);
@@ -193,11 +195,6 @@ void TSdlWaveOutput::Close() {
   StopTicks();
   CloseDevice();
   lost_ = false;
-}
-
-const char* TSdlWaveOutput::DriverName() const {
-  const char* name = device_ != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
-  return name != nullptr ? name : "";
 }
 
 void TSdlWaveOutput::Fill(uint8_t* stream, int32_t length) {
@@ -242,13 +239,11 @@ void TSdlWaveOutput::Watch() {
                         NowNs() - last_fill_.load(std::memory_order_relaxed) >
                             std::chrono::nanoseconds(SilenceLimit).count();
     if (!stopped && !silent) return;
-    const bool was_server = device_is_server_;
     CloseDevice();
     lost_ = true;
-    device_is_server_ = was_server;
-    stand_in_from_ = now;
-    stand_in_played_ = played_.load(std::memory_order_relaxed);
+    StandInFromNow();
     next_attempt_ = now + ReopenPeriod;
+    return;
   }
   if (!lost_) return;
   if (playing_.load(std::memory_order_relaxed)) {
@@ -259,11 +254,20 @@ void TSdlWaveOutput::Watch() {
   }
   if (now < next_attempt_) return;
   next_attempt_ = now + ReopenPeriod;
-  if (!OpenDevice(device_is_server_)) return;
+  if (!OpenDevice(device_is_server_)) {
+    // A failed attempt can take a while (a server being looked for); the clock skips that
+    // time, or the mixer would take the jump for an underrun and go silent for a while more.
+    StandInFromNow();
+    return;
+  }
   // The new device's callback goes on from where the clock stood.
   lost_ = false;
-  reopened_.fetch_add(1, std::memory_order_relaxed);
   SDL_PauseAudioDevice(device_, 0);
+}
+
+void TSdlWaveOutput::StandInFromNow() {
+  stand_in_from_ = TClock::now();
+  stand_in_played_ = played_.load(std::memory_order_relaxed);
 }
 
 bool TSdlWaveOutput::StartTicks(std::function<void()> tick) {
@@ -274,9 +278,9 @@ bool TSdlWaveOutput::StartTicks(std::function<void()> tick) {
       // A stack overflow while mixing is reported like one on the main thread.
       TThreadSignalStack signal_stack;
       // The mixer has to keep ahead of the device while the game keeps both cores busy
-      // drawing; where the system allows it (rtkit for a desktop user), this thread goes first,
-      // as SDL's audio thread does.
-      RaisePriority(gettid());
+      // drawing: where the system allows it, this thread goes first, as the one that hands
+      // the sound to the server does. A pass mixes 512 frames and waits for the next tick.
+      MakeRealtime(gettid());
       constexpr auto period = std::chrono::milliseconds(5);
       auto next = TClock::now();
       while (ticking_.load(std::memory_order_acquire)) {

@@ -38,12 +38,6 @@ class TSdlWaveOutput : public TWaveOutputDevice {
   // Called by SDL's audio thread.
   void Fill(uint8_t* stream, int32_t length);
 
-  // The SDL audio driver playing now ("pulseaudio", "pipewire", ...), or "" while there is
-  // none. For the mixing thread (and tests, once it is stopped).
-  const char* DriverName() const;
-  // How many times a lost device has been opened again.
-  int32_t Reopened() const { return reopened_.load(std::memory_order_relaxed); }
-
  private:
   using TClock = std::chrono::steady_clock;
 
@@ -54,8 +48,15 @@ class TSdlWaveOutput : public TWaveOutputDevice {
   void CloseDevice();
   // On the mixing thread before each tick: notices a lost device, stands in for it, reopens.
   void Watch();
+  // The stand-in clock counts from here on.
+  void StandInFromNow();
 
   uint32_t device_ = 0;
+  // The player named SDL's driver (SDL_AUDIODRIVER): that one only.
+  bool driver_named_ = false;
+  // The milliseconds libpulse asks the server to buffer.
+  int64_t pulse_latency_ = 0;
+  // The device open, or the one lost, is a sound server's.
   bool device_is_server_ = false;
   // A driver whose callback is driven by a real device or server can fall silent for good
   // without SDL noticing; a file or a dummy cannot.
@@ -76,7 +77,6 @@ class TSdlWaveOutput : public TWaveOutputDevice {
   TClock::time_point stand_in_from_{};
   int64_t stand_in_played_ = 0;
   TClock::time_point next_attempt_{};
-  std::atomic<int32_t> reopened_{0};
 
   std::thread ticker_;
   std::atomic<bool> ticking_{false};

@@ -1,9 +1,12 @@
 // The SDL wave output under the mixer: sound written to a file by SDL's disk driver, its
-// recovery from a stalled mixing pass, a stack overflow on its mixing thread, and a driver that
-// cannot open, which leaves the silent backend current.
+// recovery from a stalled mixing pass, a stack overflow on its mixing thread, and a machine
+// without sound or a driver that cannot open, which leave the silent backend current. (The
+// sound servers themselves are the desktop tests' part.)
 #include "audio/output/sdl_wave_output.h"
 
+#include <glob.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +40,11 @@ class TScopedEnvironment {
     const char* old = std::getenv(name);
     saved_.push_back({name, old ? old : "", old != nullptr});
     setenv(name, value.c_str(), 1);
+  }
+  void Unset(const char* name) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? old : "", old != nullptr});
+    unsetenv(name);
   }
   ~TScopedEnvironment() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
@@ -257,6 +265,34 @@ TEST(SdlWaveOutputDeathTest, AStackOverflowOnTheMixingThreadIsReported) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(255), "^Unhandled Memory Exception Error$");
+}
+
+// With no driver named, no sound server to reach and no sound card, the mixer does not open and
+// nothing is written on standard error on the way: a driver that cannot play is not asked to
+// (ALSA, asked for its default device, writes a line for each thing it looked for).
+TEST_F(SdlWaveOutputTest, WithoutAServerOrACardNothingOpensAndNothingIsSaid) {
+  glob_t cards{};
+  const bool card = glob("/dev/snd/pcmC*D*p", 0, nullptr, &cards) == 0;
+  globfree(&cards);
+  if (card) GTEST_SKIP() << "this machine has a sound card";
+  const std::string empty = ::testing::TempDir() + "no_sound_server";
+  mkdir(empty.c_str(), 0700);
+  const std::string client_config = empty + "/client.conf";
+  // libpulse would otherwise start a PulseAudio of its own for a user who has one installed.
+  std::ofstream(client_config) << "autospawn = no\n";
+  TScopedEnvironment environment;
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "PIPEWIRE_REMOTE",
+                           "PIPEWIRE_RUNTIME_DIR", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) {
+    environment.Unset(name);
+  }
+  environment.Set("XDG_RUNTIME_DIR", empty);
+  environment.Set("PULSE_CLIENTCONFIG", client_config);
+
+  ::testing::internal::CaptureStderr();
+  const int32_t opened = OpenMixerBackend(std::make_shared<TSdlWaveOutput>());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(opened, -1) << "a sound device opened without a server or a card";
+  EXPECT_EQ(said, "");
 }
 
 TEST_F(SdlWaveOutputTest, WithADriverThatCannotOpenTheSilentBackendAnswersEverything) {

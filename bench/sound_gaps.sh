@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Gaps in the game's sound at the sound server: runs of 5 ms or more of digital silence in what
+# the server plays (its null sink's monitor), per minute of the menu's music, through PulseAudio
+# and through PipeWire with pipewire-pulse, on a quiet machine and with four busy processes
+# beside the game; next to pacat playing the same music with 12 ms and with 90 ms of latency in
+# the same run, which show what the machine itself allows.
+# Usage: bash bench/sound_gaps.sh [GAME] [TOOLS_DIR] [SECONDS]
+#        (defaults: build/bin/letterfight, build/tests, 30 s a measurement)
+root=$(cd "$(dirname "$0")/.." && pwd)
+game_binary=${1:-$root/build/bin/letterfight}
+tools=${2:-$root/build/tests}
+seconds=${3:-30}
+
+busy_pids=()
+busy() { # COUNT: that many processes that only spin
+  local i
+  for ((i = 0; i < $1; i++)); do
+    (while :; do :; done) &
+    busy_pids+=($!)
+  done
+}
+calm() {
+  [ ${#busy_pids[@]} -gt 0 ] && kill "${busy_pids[@]}" 2>/dev/null
+  busy_pids=()
+}
+
+# One server's stack in a shell of its own, so that each starts and ends its servers; prints
+# "SERVER WHAT LOAD GAPS_PER_MINUTE LONGEST_MS".
+measure() {
+  (
+    source "$root/tests/desktop/desktop_lib.sh" "$game_binary" "$tools"
+    trap 'calm; desktop_cleanup' EXIT
+    need_tools sox pacat
+    start_recorded_desktop "$1"
+    start_desktop_game
+    wait_menu 30 || { echo "$1: no menu" >&2; exit 1; }
+    wait_for 10 game_at_server || { echo "$1: the game plays nothing" >&2; exit 1; }
+    record_for "$seconds" game_quiet
+    busy 4
+    record_for "$seconds" game_busy
+    calm
+    key Escape
+    wait_exit 10
+    # The same music, looped to the measurement's length, through pacat.
+    sox -V1 "$work/game/backgroundmusic_menu.ogg" -t raw -r 44100 -e signed -b 16 -c 2 \
+      "$work/music.raw" repeat 3 trim 0 "$seconds"
+    for latency in 12 90; do
+      for load in quiet busy; do
+        [ $load = busy ] && busy 4
+        start_recording
+        pacat --latency-msec="$latency" --raw --format=s16le --rate=44100 --channels=2 \
+          <"$work/music.raw"
+        stop_server "$recorder"
+        mv "$work/sound.raw" "$work/pacat_${latency}_$load.raw"
+        calm
+      done
+    done
+    for what in game pacat_12 pacat_90; do
+      for load in quiet busy; do
+        read -r _ count _ _ _ longest _ span <<<"$(gaps_of "${what}_$load")"
+        awk -v s="$1" -v w="$what" -v l="$load" -v c="$count" -v t="$span" -v g="$longest" \
+          'BEGIN { printf "%-15s %-9s %-6s %12.1f %11s %7.1f\n", s, w, l, (t > 0 ? c * 60 / t : -1), g, t }'
+      done
+    done
+  )
+}
+
+printf "%-15s %-9s %-6s %12s %11s %7s\n" server player load "gaps/minute" "longest ms" seconds
+measure pulse
+measure pipewire
