@@ -42,16 +42,19 @@ awk -v a="$back_at" -v b="$EPOCHREALTIME" \
   'BEGIN { printf "the game back at the server %.2f s after it\n", b - a; exit !(b - a <= 2) }' ||
   fail "the game came back later than 2 s after the sound server"
 start_recording
-# Plays until a second of sound has been recorded.
-loud_seconds() {
+# The seconds into the recording of its first sound, and of its end ("" while it has none).
+first_sound() {
   /usr/bin/python3 -c '
 import sys, numpy as np
 d = np.fromfile(sys.argv[1], "<i2")
 loud = np.flatnonzero(np.abs(d) > 100)
-print(0 if loud.size == 0 else (len(d) - loud[0]) / 2 / 44100)' "$work/sound.raw"
+print(f"{loud[0] // 2 / 44100:.3f} {len(d) / 2 / 44100:.3f}" if loud.size else "")' "$work/sound.raw"
 }
-wait_for 10 sh -c "$(declare -f loud_seconds); work='$work'; awk -v s=\"\$(loud_seconds)\" 'BEGIN { exit !(s >= 1) }'" ||
+# Until the recording holds a second of sound.
+wait_for 10 sh -c "$(declare -f first_sound); work='$work'; first_sound |
+  awk 'NF == 2 && \$2 - \$1 >= 1 { ok = 1 } END { exit !ok }'" ||
   fail "no sound from the game after the sound server came back"
+read -r came_back _ <<<"$(first_sound)"
 points=$(score_value typed)
 typing_at=$EPOCHREALTIME
 type_until_hit "$points" typed_again
@@ -63,7 +66,8 @@ sound backgroundmusic_game
 sound tubo5 trim 0 0.3
 # Half a second of what came back is a stretch of the round's music (the voice that played
 # before, gone on), and the hit sound is there after the typing began, beneath the music.
-sox -V1 -t raw -r 44100 -e signed -b 16 -c 2 "$work/sound.raw" -t raw "$work/back.raw" trim 0.2 0.5
+sox -V1 -t raw -r 44100 -e signed -b 16 -c 2 "$work/sound.raw" -t raw "$work/back.raw" \
+  trim "$(awk -v s="${came_back:-0}" 'BEGIN { print s + 0.3 }')" 0.5
 echo 0 >"$work/zero.time"
 likeness() { tr ' ' '\n' <<<"$1" | cut -d: -f2 | sort -rn | head -n 1; }
 read -r _ music_hits < <(/usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" find \

@@ -260,8 +260,12 @@ void TSdlWaveOutput::Watch() {
     StandInFromNow();
     return;
   }
-  // The new device's callback goes on from where the clock stood.
+  // The new device fills the server's buffer at once, as much as it holds before the speaker.
+  // It starts that much further back, in sound mixed for the clock and never heard: read from
+  // where the clock stood, the fill would take all the mixer's lead and more, an underrun.
   lost_ = false;
+  played_.store(std::max<int64_t>(0, played_.load(std::memory_order_relaxed) - held_),
+                std::memory_order_release);
   SDL_PauseAudioDevice(device_, 0);
 }
 
