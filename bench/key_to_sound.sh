@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Key to audible sound through a real sound server: the game on Xorg with openbox and PulseAudio
-# (or PipeWire with pipewire-pulse, or PipeWire alone), the server's output recorded, and for 20
+# (or PipeWire with pipewire-pulse), the server's output recorded, and for 20
 # hits in a round the time from the key's delivery (xdotool having returned) to the first sample
 # of the hit sound in the recording.
 # Usage: bash bench/key_to_sound.sh [GAME] [TOOLS_DIR] [SERVER]
-#        (defaults: build/bin/letterfight, build/tests, pulse; or pipewire, pipewire-alone)
+#        (defaults: build/bin/letterfight, build/tests, pulse; or pipewire: with pipewire-pulse)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/desktop/desktop_lib.sh" "${1:-$root/build/bin/letterfight}" "${2:-$root/build/tests}"
 hits_wanted=20
-start_recorded_desktop "${3:-pulse}"
+need_tools sox
+copy_game
+rm "$work/game/backgroundmusic_game.ogg"
+start_xorg
+start_wm
+start_sound_server "${3:-pulse}"
+# The PulseAudio protocol's recorder keeps time with the server: with PipeWire's own the
+# onsets came out shifted here, so that 1 hit of 20 fell in its window.
+[ "$sound_server" = pulse ] && record_through=pulse
+start_recording
 echo "sound server: ${3:-pulse}"
 start_desktop_game
 wait_menu 30 || { echo "no menu"; exit 1; }
