@@ -8,16 +8,9 @@
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/desktop/desktop_lib.sh" "${1:-$root/build/bin/letterfight}" "${2:-$root/build/tests}"
 hits_wanted=20
-need_tools sox
-copy_game
-rm "$work/game/backgroundmusic_game.ogg"
-start_xorg
-start_wm
-start_sound_server "${3:-pulse}"
 # The PulseAudio protocol's recorder keeps time with the server: with PipeWire's own the
 # onsets came out shifted here, so that 1 hit of 20 fell in its window.
-[ "$sound_server" = pulse ] && record_through=pulse
-start_recording
+start_recorded_desktop "${3:-pulse}" pulse
 echo "sound server: ${3:-pulse}"
 start_desktop_game
 wait_menu 30 || { echo "no menu"; exit 1; }
@@ -55,7 +48,7 @@ key Escape
 wait_exit 10
 stop_server "$recorder"
 
-sox -V1 "$work/game/tubo5.ogg" -t raw -r 44100 -e signed -b 16 -c 2 "$work/tubo5.raw" 
+decode_sound tubo5 tubo5
 /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" find "$work/sound.raw" "$work/sound.time" \
   "$work/tubo5.raw" | cut -d' ' -f2- | tr ' ' '\n' | cut -d: -f1 >"$work/onsets"
 /usr/bin/python3 - "$work/keys" "$work/onsets" <<'PY'

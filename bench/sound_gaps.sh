@@ -25,8 +25,8 @@ calm() {
   busy_pids=()
 }
 
-# One server's stack in a shell of its own, so that each starts and ends its servers; prints
-# "SERVER WHAT LOAD GAPS_PER_MINUTE LONGEST_MS".
+# One server's stack in a shell of its own, so that each starts and ends its servers; prints a
+# row for each player and load: gaps and unexplained gaps per minute, the longest, the seconds.
 measure() {
   (
     source "$root/tests/desktop/desktop_lib.sh" "$game_binary" "$tools"
@@ -44,8 +44,7 @@ measure() {
     key Escape
     wait_exit 10
     # The same music, looped to the measurement's length, through pacat.
-    sox -V1 "$work/game/backgroundmusic_menu.ogg" -t raw -r 44100 -e signed -b 16 -c 2 \
-      "$work/music.raw" repeat 3 trim 0 "$seconds"
+    decode_sound backgroundmusic_menu music repeat 3 trim 0 "$seconds"
     for latency in 12 90; do
       for load in quiet busy; do
         [ $load = busy ] && busy 4

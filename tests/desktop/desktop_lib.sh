@@ -181,7 +181,6 @@ start_pipewire() {
     echo "FAIL: pipewire-pulse did not start ($(kill -0 $pulse_pid 2>/dev/null && echo running ||
       echo gone)); pactl says: $(pactl info 2>&1 | head -n 3)"
     cat "$work/pipewire-pulse.log"
-    ls -la "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pulse" 2>&1
     exit 1
   }
   sound_server=pulse
@@ -202,7 +201,7 @@ start_recording() {
     /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" record "$work/sound.raw" "$work/sound.time" &
   add_server $!
   recorder=$!
-  wait_for 10 test -s "$work/sound.time" || { echo "FAIL: parec recorded nothing"; exit 1; }
+  wait_for 10 test -s "$work/sound.time" || { echo "FAIL: ${recorder_command[0]} recorded nothing"; exit 1; }
 }
 
 # Whether the game's stream is connected at the sound server.
@@ -260,6 +259,7 @@ start_stall_watch() {
 # or with $1 "pipewire" PipeWire with pipewire-pulse, "pipewire-alone" PipeWire without it), the
 # sound server's output being recorded: the hit sound, short and quiet beside the music, then
 # stands alone in the recording, and the way a sound takes to the speaker is the same without it.
+# With $2 "pulse" the recording goes through the PulseAudio protocol whatever the server.
 start_recorded_desktop() {
   need_tools sox
   copy_game
@@ -267,8 +267,17 @@ start_recorded_desktop() {
   start_xorg
   start_wm
   start_sound_server "${1:-pulse}"
+  [ -n "${2:-}" ] && record_through=$2
   start_recording
 }
+
+# The game's sound NAME (an Ogg Vorbis file beside it) as raw 44100 Hz 16-bit stereo in
+# $work/OUT.raw, through sox's effects given after them.
+decode_sound() { sox -V1 "$work/game/$1.ogg" -t raw -r 44100 -e signed -b 16 -c 2 "$work/$2.raw" "${@:3}"; }
+
+# "FIRST LENGTH": the seconds into recording $work/$1.raw of its first sound and of its end;
+# nothing while it holds no sound.
+first_sound() { /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" onset "$work/$1.raw"; }
 
 start_sound_server() { # pulse | pipewire | pipewire-alone
   case "$1" in

@@ -9,6 +9,8 @@ and its sounds from a recording of the sound server.
                              writes into TIME the wall-clock time of its first sample
   find REC TIME SOUND...     for each SOUND (raw, same format) prints its name and the
                              wall-clock times at which it begins in REC, with how well it matches
+  onset REC                  the seconds into REC of its first sound (above 100 in a sample) and
+                             its length in seconds; nothing when it holds no sound
   gaps REC TIME STALLS [FROM TO]
                              the runs of 5 ms or more of digital silence in REC between its first
                              and its last sound (and between the wall-clock times FROM and TO):
@@ -169,6 +171,13 @@ def find(rec_path, time_path, sounds):
         print(path.rsplit("/", 1)[-1], " ".join(f"{start + i / RATE:.3f}:{s:.2f}" for i, s in hits))
 
 
+def onset(rec_path):
+    data = np.fromfile(rec_path, dtype="<i2")
+    loud = np.flatnonzero(np.abs(data) > 100)
+    if loud.size:
+        print(f"{loud[0] // 2 / RATE:.3f} {len(data) / 2 / RATE:.3f}")
+
+
 def gaps(rec_path, time_path, stalls_path, since=None, until=None):
     data = np.fromfile(rec_path, dtype="<i2")
     frames = data[: len(data) - len(data) % 2].reshape(-1, 2)
@@ -213,6 +222,8 @@ if __name__ == "__main__":
         number(*args, 0, 400)
     elif command == "record":
         record(*args)
+    elif command == "onset":
+        onset(*args)
     elif command == "gaps":
         gaps(*args)
     elif command == "find":

@@ -30,7 +30,8 @@ listen() {
   for try in 1 2; do
     from=$EPOCHREALTIME
     sleep 20
-    read -r _ count _ total _ longest _ seconds _ unexplained <<<"$(gaps_of sound "$from" "$EPOCHREALTIME")"
+    read -r _ count _ total _ longest _ seconds _ unexplained \
+      <<<"$(gaps_of sound "$from" "$EPOCHREALTIME")"
     echo "$1 through $server: $count gaps of 5 ms or more ($total ms, the longest $longest ms)" \
       "in $seconds s of sound, $((count - unexplained)) of them beside a stall of the machine"
     # A recording that holds no music would have no gaps either.

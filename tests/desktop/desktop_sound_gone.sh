@@ -42,28 +42,18 @@ awk -v a="$back_at" -v b="$EPOCHREALTIME" \
   'BEGIN { printf "the game back at the server %.2f s after it\n", b - a; exit !(b - a <= 2) }' ||
   fail "the game came back later than 2 s after the sound server"
 start_recording
-# The seconds into the recording of its first sound, and of its end ("" while it has none).
-first_sound() {
-  /usr/bin/python3 -c '
-import sys, numpy as np
-d = np.fromfile(sys.argv[1], "<i2")
-loud = np.flatnonzero(np.abs(d) > 100)
-print(f"{loud[0] // 2 / 44100:.3f} {len(d) / 2 / 44100:.3f}" if loud.size else "")' "$work/sound.raw"
-}
 # Until the recording holds a second of sound.
-wait_for 10 sh -c "$(declare -f first_sound); work='$work'; first_sound |
-  awk 'NF == 2 && \$2 - \$1 >= 1 { ok = 1 } END { exit !ok }'" ||
-  fail "no sound from the game after the sound server came back"
-read -r came_back _ <<<"$(first_sound)"
+a_second_heard() { first_sound sound | awk 'NF == 2 && $2 - $1 >= 1 { ok = 1 } END { exit !ok }'; }
+wait_for 10 a_second_heard || fail "no sound from the game after the sound server came back"
+read -r came_back _ <<<"$(first_sound sound)"
 points=$(score_value typed)
 typing_at=$EPOCHREALTIME
 type_until_hit "$points" typed_again
 [ -n "$hit" ] || fail "no letter typed after the sound server came back scored"
 sleep 1
 stop_server "$recorder"
-sound() { sox -V1 "$work/game/$1.ogg" -t raw -r 44100 -e signed -b 16 -c 2 "$work/$1.raw" "${@:2}"; }
-sound backgroundmusic_game
-sound tubo5 trim 0 0.3
+decode_sound backgroundmusic_game backgroundmusic_game
+decode_sound tubo5 tubo5 trim 0 0.3
 # Half a second of what came back is a stretch of the round's music (the voice that played
 # before, gone on), and the hit sound is there after the typing began, beneath the music.
 sox -V1 -t raw -r 44100 -e signed -b 16 -c 2 "$work/sound.raw" -t raw "$work/back.raw" \

@@ -93,7 +93,7 @@ TSdlWaveOutput::~TSdlWaveOutput() {
 }
 
 bool TSdlWaveOutput::Open(const uint8_t* buffer, int32_t bytes) {
-  if (device_ != 0 || lost_) return false;
+  if (HasOutput()) return false;
   // libpulse reads the buffer it asks the server for from here; a player's own setting stays.
   // Set once, on the game thread at start-up, before the threads that could read it.
   setenv("PULSE_LATENCY_MSEC", PulseLatencyMs, 0);
@@ -162,7 +162,7 @@ void TSdlWaveOutput::CloseDevice() {
 }
 
 bool TSdlWaveOutput::Play() {
-  if (device_ == 0 && !lost_) return false;
+  if (!HasOutput()) return false;
   playing_.store(true, std::memory_order_release);
   if (lost_) {
     StandInFromNow();
@@ -173,7 +173,7 @@ bool TSdlWaveOutput::Play() {
 }
 
 int64_t TSdlWaveOutput::Position() {
-  if (device_ == 0 && !lost_) return -1;
+  if (!HasOutput()) return -1;
   return std::max<int64_t>(0, played_.load(std::memory_order_acquire) - held_);
 }
 
@@ -182,7 +182,7 @@ void TSdlWaveOutput::Publish(int64_t bytes) {
 }
 
 void TSdlWaveOutput::Reset() {
-  if (device_ == 0 && !lost_) return;
+  if (!HasOutput()) return;
   // The lock waits for a running callback, so none reads the buffer after this returns.
   if (device_ != 0) SDL_LockAudioDevice(device_);
   playing_.store(false, std::memory_order_relaxed);

@@ -50,6 +50,8 @@ class TSdlWaveOutput : public TWaveOutputDevice {
   void Watch();
   // The stand-in clock counts from here on.
   void StandInFromNow();
+  // A device plays, or the clock stands in for a lost one.
+  bool HasOutput() const { return device_ != 0 || lost_; }
 
   uint32_t device_ = 0;
   // The player named SDL's driver (SDL_AUDIODRIVER): that one only.
