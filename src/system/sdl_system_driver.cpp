@@ -106,10 +106,28 @@ void DeliverText(const SDL_TextInputEvent& text) {
   }
 }
 
-void ClientSize(Uint32 window_id, int32_t& width, int32_t& height) {
-  width = height = 0;
-  if (SDL_Window* window = SDL_GetWindowFromID(window_id))
-    SDL_GetWindowSize(window, &width, &height);
+// Where the window's owner draws: the whole window unless its owner said otherwise (a
+// full-screen picture with bars beside it).
+TClientArea ClientArea(Uint32 window_id) {
+  TClientArea area;
+  if (ClientAreaOf(window_id, area)) return area;
+  if (SDL_Window* window = SDL_GetWindowFromID(window_id)) {
+    SDL_GetWindowSize(window, &area.width, &area.height);
+  }
+  return area;
+}
+
+// A pointer message at window coordinates (x, y), in client coordinates.
+TWindowMessage PointerMessage(TWindowMessageKind kind, Uint32 window_id, int32_t x, int32_t y) {
+  const TClientArea area = ClientArea(window_id);
+  TWindowMessage message;
+  message.kind = kind;
+  message.window = window_id;
+  message.x = x - area.x;
+  message.y = y - area.y;
+  message.clientWidth = area.width;
+  message.clientHeight = area.height;
+  return message;
 }
 
 int32_t ButtonOf(Uint8 sdl_button) {
@@ -139,14 +157,12 @@ void DeliverWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_LEAVE: {
       // The leave carries where the pointer is now, in the window's client coordinates.
-      message.kind = kMessagePointerLeave;
       int gx = 0, gy = 0, wx = 0, wy = 0;
       SDL_GetGlobalMouseState(&gx, &gy);
       if (SDL_Window* window = SDL_GetWindowFromID(event.windowID)) {
         SDL_GetWindowPosition(window, &wx, &wy);
       }
-      message.x = gx - wx;
-      message.y = gy - wy;
+      message = PointerMessage(kMessagePointerLeave, event.windowID, gx - wx, gy - wy);
       break;
     }
     default:
@@ -167,25 +183,17 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       DeliverText(event.text);
       break;
-    case SDL_MOUSEMOTION: {
-      TWindowMessage message;
-      message.kind = kMessagePointerMove;
-      message.window = event.motion.windowID;
-      message.x = event.motion.x;
-      message.y = event.motion.y;
-      ClientSize(event.motion.windowID, message.clientWidth, message.clientHeight);
-      DeliverWindowMessage(message);
+    case SDL_MOUSEMOTION:
+      DeliverWindowMessage(PointerMessage(kMessagePointerMove, event.motion.windowID,
+                                          event.motion.x, event.motion.y));
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // Pointer capture while a button is held is SDL's own (its mouse auto-capture).
-      TWindowMessage message;
-      message.kind = event.type == SDL_MOUSEBUTTONDOWN ? kMessageButtonDown : kMessageButtonUp;
-      message.window = event.button.windowID;
+      TWindowMessage message = PointerMessage(
+          event.type == SDL_MOUSEBUTTONDOWN ? kMessageButtonDown : kMessageButtonUp,
+          event.button.windowID, event.button.x, event.button.y);
       message.button = ButtonOf(event.button.button);
-      message.x = event.button.x;
-      message.y = event.button.y;
       if (message.button) DeliverWindowMessage(message);
       break;
     }
@@ -622,20 +630,30 @@ void TNativeSystemDriver::Pause(int32_t ms) {
 
 namespace {
 
+bool Shown(SDL_Window* window) {
+  const Uint32 flags = SDL_GetWindowFlags(window);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+// The program's shown full-screen window, if it has one.
+SDL_Window* ShownFullScreenWindow() {
+  for (uint32_t id : RegisteredWindows()) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && Shown(window) && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
 // The shown window of the program's that holds the screen point (x, y), which then becomes
-// the point in that window's client coordinates; null when no such window holds it.
+// the point in that window's coordinates; null when no such window holds it.
 SDL_Window* ShownWindowAt(int32_t& x, int32_t& y) {
   for (uint32_t id : RegisteredWindows()) {
     SDL_Window* window = SDL_GetWindowFromID(id);
-    if (!window) continue;
-    const Uint32 flags = SDL_GetWindowFlags(window);
-    if (!(flags & SDL_WINDOW_SHOWN) || (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) {
-      continue;
-    }
+    if (!window || !Shown(window)) continue;
     int left = 0, top = 0, width = 0, height = 0;
-    // A full-screen window covers the screen from its origin whatever SDL last heard of its
-    // place: a window manager may report the frame it first gave the window a while longer.
-    if (!(flags & SDL_WINDOW_FULLSCREEN)) SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowPosition(window, &left, &top);
     SDL_GetWindowSize(window, &width, &height);
     if (x >= left && x < left + width && y >= top && y < top + height) {
       x -= left;
@@ -646,11 +664,24 @@ SDL_Window* ShownWindowAt(int32_t& x, int32_t& y) {
   return nullptr;
 }
 
+void WarpInClientArea(SDL_Window* window, int32_t x, int32_t y) {
+  const TClientArea area = ClientArea(SDL_GetWindowID(window));
+  SDL_WarpMouseInWindow(window, x + area.x, y + area.y);
+}
+
 }  // namespace
 
 void TNativeSystemDriver::SetPointerPos(int32_t x, int32_t y) {
   if (SDL_Window* window = SDL_GetKeyboardFocus()) {
-    SDL_WarpMouseInWindow(window, x, y);
+    WarpInClientArea(window, x, y);
+    return;
+  }
+  // A freshly shown window has no focus for a while (under Xwayland never without a keyboard).
+  // A full-screen one covers the screen, and what the player sees as the screen is its client
+  // area, so the screen coordinates count from there; a window manager may also report the
+  // frame it first gave the window a while longer than it holds it.
+  if (SDL_Window* window = ShownFullScreenWindow()) {
+    WarpInClientArea(window, x, y);
     return;
   }
   if (!OnXwayland()) {
@@ -659,8 +690,7 @@ void TNativeSystemDriver::SetPointerPos(int32_t x, int32_t y) {
   }
   // NOTE: a warp in screen coordinates is a warp to the root window, and Xwayland 22.1 dies on
   // that one (a segmentation fault in the server, which takes every client with it); under a
-  // Wayland compositor no X client can move the pointer outside its own windows anyway. A
-  // freshly shown window has no focus there for a while, or never without a keyboard, so the
+  // Wayland compositor no X client can move the pointer outside its own windows anyway. So the
   // pointer goes to the same spot through the program's own window that holds it, and stays
   // where it is when none does.
   if (SDL_Window* window = ShownWindowAt(x, y)) SDL_WarpMouseInWindow(window, x, y);

@@ -15,6 +15,16 @@ void RegisterWindowProc(uint32_t window, TWindowProc proc);
 // The window has no procedure any more; the pointer is no longer tracked in it.
 void UnregisterWindowProc(uint32_t window);
 
+// The part of a window its owner draws in, from the window's top-left corner: pointer positions
+// count from its corner and stop at its size. Unset, it is the whole window; it lasts as long as
+// the window's procedure.
+struct TClientArea {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+void SetClientArea(uint32_t window, const TClientArea& area);
+// False when the window has no procedure or no area of its own.
+bool ClientAreaOf(uint32_t window, TClientArea& area);
+
 // The windows that have a procedure, in the order they got it.
 std::vector<uint32_t> RegisteredWindows();
 

@@ -330,6 +330,45 @@ shot() {
 }
 save_shot() { /usr/bin/convert "xwd:$work/$1.xwd" -crop 1024x768+0+0 +repage "$2"; }
 
+# From now on, captures of a screen that is not the game's 1024 x 768: capture_screen FILE (set
+# by the desktop's start function or the test) writes the screen as FORMAT (xwd or png), the
+# game's picture is found between its bars (picture=(x y width height)) and scaled to the
+# 1024 x 768 the checks read. A screen that shows nothing yet reads as black.
+fit_shots() { # FORMAT
+  capture_format=$1
+  shot() {
+    local file="$work/$1.$capture_format" size
+    picture=(0 0 0 0)
+    rm -f "$file"
+    if capture_screen "$file" 2>/dev/null &&
+      size=$(/usr/bin/convert "$capture_format:$file" -format '%w %h' info: 2>/dev/null); then
+      screen_size=($size)
+      /usr/bin/convert "$capture_format:$file" -depth 8 "rgb:$work/$1.screen"
+      read -r -a picture <<<"$(/usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" picture "$work/$1.screen" $size)"
+    fi
+    if [ "${picture[2]:-0}" -gt 0 ]; then
+      /usr/bin/convert "$capture_format:$file" -crop "${picture[2]}x${picture[3]}+${picture[0]}+${picture[1]}" \
+        +repage -resize '1024x768!' -depth 8 "rgb:$work/$1.rgb"
+    else
+      head -c $((1024 * 768 * 3)) /dev/zero >"$work/$1.rgb"
+    fi
+  }
+  save_shot() { /usr/bin/convert "$capture_format:$work/$1.$capture_format" "$2"; }
+}
+
+# The picture of the last capture fills the screen's height or its width at the game's 4:3
+# (within 2 %, so a circle stays a circle), in the middle, with black bars beside it.
+check_picture() { # LABEL
+  local sw=${screen_size[0]:-0} sh=${screen_size[1]:-0}
+  echo "$1: picture ${picture[2]}x${picture[3]} at ${picture[0]},${picture[1]} on the screen's ${sw}x$sh"
+  awk -v x="${picture[0]}" -v y="${picture[1]}" -v w="${picture[2]}" -v h="${picture[3]}" \
+    -v sw="$sw" -v sh="$sh" 'function abs(v) { return v < 0 ? -v : v }
+    BEGIN { r = h > 0 ? w / h * 3 / 4 : 0
+      exit !(r > 0.98 && r < 1.02 && (abs(h - sh) <= 2 || abs(w - sw) <= 2) &&
+             abs(x - (sw - w - x)) <= 2 && abs(y - (sh - h - y)) <= 2) }' ||
+    fail "$1: the picture is ${picture[2]}x${picture[3]} at ${picture[0]},${picture[1]} on ${sw}x$sh, not the largest 4:3 area in the middle"
+}
+
 # The seconds the round's clock shows in capture $1 (-1 when none is drawn).
 clock_state() { /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" clock "$work/$1.rgb" "$work/game/arial.ttf"; }
 
@@ -417,8 +456,9 @@ start_weston_xwayland() {
   # weston adds to its log; this start's lines are the ones after the lines there are now.
   touch "$work/weston.log"
   local from=$(($(wc -l <"$work/weston.log") + 1))
-  XDG_RUNTIME_DIR="$run" weston --backend=headless-backend.so --xwayland --socket=letterfight \
-    --width=1920 --height=1080 --log="$work/weston.log" >>"$work/weston.out" 2>&1 &
+  # Drawn by pixman, so that its screenshooter (which --debug offers) has the screen to give.
+  XDG_RUNTIME_DIR="$run" weston --backend=headless-backend.so --use-pixman --debug --xwayland \
+    --socket=letterfight --width=1920 --height=1080 --log="$work/weston.log" >>"$work/weston.out" 2>&1 &
   weston_pid=$!
   add_server $weston_pid
   if ! wait_for 30 sh -c "tail -n +$from '$work/weston.log' | grep -q 'xserver listening on display'"; then
@@ -437,4 +477,13 @@ start_weston_xwayland() {
   xwayland_pid=$(tail -n +$from "$work/weston.log" |
     sed -n 's/.*Spawned Xwayland server, pid \([0-9]*\).*/\1/p' | head -n 1)
   [ -n "$xwayland_pid" ] || { echo "FAIL: weston did not say which Xwayland it started"; exit 1; }
+}
+
+# What weston shows on its output, as PNG file $1.
+weston_screen() {
+  local dir="$work/shooter"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (cd "$dir" && XDG_RUNTIME_DIR="$work/wayland" WAYLAND_DISPLAY=letterfight weston-screenshooter) &&
+    mv "$dir"/*.png "$1"
 }

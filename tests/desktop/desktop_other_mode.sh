@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # On a display without 1024 x 768 the game takes the closest mode (1280 x 1024 here) and scales
-# itself to it: the background fills the whole screen, the menu scaled back to 1024 x 768 lies
-# where it lies on a 1024 x 768 screen (Xvfb), centred on the real screen, and so does the
-# pointer.
+# itself to it alike across and down: its picture fills the screen's width at 4:3 between black
+# bars above and below, the menu scaled back to 1024 x 768 lies where it lies on a 1024 x 768
+# screen (Xvfb), centred on the real screen, and so does the pointer.
 # Usage: desktop_other_mode.sh GAME TOOLS_DIR
 source "$(dirname "$0")/desktop_lib.sh" "$1" "$2"
 copy_game
@@ -23,12 +23,13 @@ stop_server "${server_pids[-1]}"
 
 start_xorg xorg-dummy-no-1024.conf
 start_wm
-# Captures of the whole mode, scaled to the 1024 x 768 the checks read.
-shot() {
-  xwd -root -silent >"$work/$1.xwd"
-  /usr/bin/convert "xwd:$work/$1.xwd" -crop 1280x1024+0+0 +repage -resize '1024x768!' -depth 8 \
-    "rgb:$work/$1.rgb"
+# The mode in force is the screen: the root window's top-left part of the mode's size.
+capture_screen() {
+  local name
+  read -r name _ <<<"$(current_mode)"
+  xwd -root -silent | /usr/bin/convert xwd:- -crop "$name+0+0" +repage "xwd:$1"
 }
+fit_shots xwd
 start_desktop_game
 if ! wait_menu 30; then
   fail "no menu within 30 s (mode $(current_mode))"
@@ -47,9 +48,7 @@ done
 centre=$(((menu[2] + menu[3]) * 1280 / 2048))
 [ $((centre - 640)) -ge -3 ] && [ $((centre - 640)) -le 3 ] ||
   fail "the selected entry's centre is at x $centre of 1280"
-# The bottom-right corner is beyond 1024 x 768: drawn only if the game covers the whole mode.
-corner=$(/usr/bin/convert "xwd:$work/menu_wait.xwd" -crop 64x64+1216+960 +repage -format '%[fx:maxima]' info:)
-awk -v c="$corner" 'BEGIN { exit !(c > 0.05) }' || fail "the screen's bottom-right corner is black"
+check_picture "the 5:4 mode"
 key Escape
 wait_exit 10
 [ "$game_status" -eq 0 ] || fail "Escape in the menu ended the game with status $game_status"

@@ -17,6 +17,10 @@ and its sounds from a recording of the sound server.
                              prints "gaps COUNT ms TOTAL longest LONGEST seconds SPAN", and with
                              the STALLS stall_watch reported (or "none"), "unexplained N": the
                              gaps that no stall of a processor of 20 ms or more lies beside
+  picture SCREEN W H          where the game's picture lies in SCREEN (raw W x H RGB) between
+                             the black bars beside or above and below it: "X Y WIDTH HEIGHT",
+                             the box of the rows and columns that hold any pixel brighter than
+                             16; "0 0 0 0" for a black screen
 """
 import os
 import pickle
@@ -214,6 +218,17 @@ def gaps(rec_path, time_path, stalls_path, since=None, until=None):
     print(line)
 
 
+def picture(screen_path, width, height):
+    width, height = int(width), int(height)
+    screen = np.fromfile(screen_path, dtype=np.uint8)[: width * height * 3]
+    lit = screen.reshape(height, width, 3).max(axis=2) > 16
+    rows, columns = np.flatnonzero(lit.any(axis=1)), np.flatnonzero(lit.any(axis=0))
+    if not rows.size:
+        print("0 0 0 0")
+        return
+    print(columns[0], rows[0], columns[-1] + 1 - columns[0], rows[-1] + 1 - rows[0])
+
+
 if __name__ == "__main__":
     command, args = sys.argv[1], sys.argv[2:]
     if command == "clock":
@@ -226,6 +241,8 @@ if __name__ == "__main__":
         onset(*args)
     elif command == "gaps":
         gaps(*args)
+    elif command == "picture":
+        picture(*args)
     elif command == "find":
         find(args[0], args[1], args[2:])
     else:

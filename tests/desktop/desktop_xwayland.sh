@@ -1,28 +1,19 @@
 #!/usr/bin/env bash
 # The game under Xwayland in weston's headless compositor: it opens full screen at the output's
-# size (Xwayland only pretends to switch modes) with its picture scaled to it and the pointer
-# in its middle, draws its menu, takes keys, plays a round and ends with status 0, and Xwayland
+# size (Xwayland only pretends to switch modes) with its picture at 4:3 in the middle between
+# black bars and the pointer in the middle, draws its menu, takes keys, plays a round and ends with status 0, and Xwayland
 # is still the same process afterwards. When Xwayland goes away under the menu or a round, the
 # game ends within 2 s with one line on standard error and a failure status.
 # Usage: desktop_xwayland.sh GAME TOOLS_DIR
 source "$(dirname "$0")/desktop_lib.sh" "$1" "$2"
-need_tools xdotool xwininfo xwd
+need_tools xdotool xwininfo weston-screenshooter
 copy_game
 start_weston_xwayland
 start_pulse
 
-# A rootless Xwayland has no picture of its root window, so the capture is the game's window:
-# the whole output (the game takes the desktop's size there), scaled to the 1024 x 768 the
-# checks read. Before the window shows, the capture is black.
-shot() {
-  local window
-  window=$(game_window)
-  rm -f "$work/$1.xwd" "$work/$1.rgb"
-  if [ -n "$window" ] && xwd -id "$window" -silent >"$work/$1.xwd" 2>/dev/null; then
-    /usr/bin/convert "xwd:$work/$1.xwd" -resize '1024x768!' -depth 8 "rgb:$work/$1.rgb" 2>/dev/null
-  fi
-  [ -s "$work/$1.rgb" ] || head -c $((1024 * 768 * 3)) /dev/zero >"$work/$1.rgb"
-}
+# What the player sees: weston's output, with the game full screen on it.
+capture_screen() { weston_screen "$1"; }
+fit_shots png
 
 server_crashes() { grep -c "Segmentation fault at address" "$work/weston.out"; }
 
@@ -36,16 +27,10 @@ fi
 check_first_menu
 size=$(xwininfo -id "$(game_window)" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [ "$size" = 1920x1080 ] || fail "the game's window is $size, not the output's 1920x1080"
-# The picture fills the window: its corners away from the bottom left are drawn too.
-corner=$(/usr/bin/convert "xwd:$work/menu_wait.xwd" -crop 64x64+1856+0 +repage -format '%[fx:maxima]' info:)
-awk -v c="$corner" 'BEGIN { exit !(c > 0.05) }' || fail "the window's top-right corner is black"
-# The warp goes through the game's window, which weston may still hold at the place it first
-# gave it (its frame's offset, some tens of pixels) when the game centres the pointer.
+check_picture "weston's 16:9 output"
+# Full screen at the output's origin, so the middle of its picture is the middle of the output.
 where=$(xdotool getmouselocation 2>/dev/null)
-read -r px py <<<"$(sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p' <<<"$where")"
-[ -n "$px" ] && [ $((px - 960)) -ge -100 ] && [ $((px - 960)) -le 100 ] &&
-  [ $((py - 540)) -ge -100 ] && [ $((py - 540)) -le 100 ] ||
-  fail "the pointer is not in the middle of the screen: $where"
+[[ "$where" == "x:960 y:540 "* ]] || fail "the pointer is not in the middle of the screen: $where"
 
 key Down
 shot down

@@ -106,6 +106,14 @@ for i in $(seq 1 300); do
     echo "menu title area: luma $on_screen on screen, $painted in background_menu.png"
     [ $((on_screen - painted)) -le 12 ] && [ $((painted - on_screen)) -le 12 ] ||
       fail "the menu's title area shows luma $on_screen, its picture $painted: background not found?"
+    # Docks and task switchers find the launcher and icon of a running window by its class.
+    startup=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [ "$startup" = "$app_id" ] || fail "the desktop entry's StartupWMClass is '$startup', not $app_id"
+    window=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -n 1)
+    wm_class=$(xprop -id "${window:-0}" WM_CLASS 2>&1)
+    echo "the game's window: $wm_class"
+    [ "$wm_class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] ||
+      fail "the game's window class is not the desktop entry's id $app_id"
   fi
   if [ "$i" -gt 30 ] && [ $((i % 5)) -eq 0 ]; then xdotool key Escape 2>/dev/null; fi
   sleep 0.1

@@ -2,7 +2,9 @@
 // swap interval, display modes and the window procedure of the game's windows.
 #include "graphics/display/gl_graphics_driver.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,11 @@ enum : int32_t { kSharedContext = 0, kWidgetContext = 1, kWindowed = 2, kFullScr
 struct TGLContextRecord {
   TGLContextRecord* next = nullptr;
   int32_t kind = kSharedContext;
+  // The picture's size, which a full-screen window may show smaller than its own.
   int32_t width = 0, height = 0, depth = 0, hz = 0, flags = 0;
+  // The window's own size and the picture's top-left corner in it.
+  int32_t windowWidth = 0, windowHeight = 0;
+  int32_t pictureX = 0, pictureY = 0;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   uint32_t windowId = 0;
@@ -81,6 +87,11 @@ bool EnsureVideo() {
   if (video_up) return true;
   if (shut_down) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Docks and task switchers find a window's launcher and icon by the window's class (X11) or
+  // app id (Wayland), which SDL takes from these and otherwise from the executable's name. A
+  // player's own choice stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -191,10 +202,12 @@ bool ModeForFullScreen(int32_t width, int32_t height, int32_t hz, SDL_DisplayMod
 
 // After the switch the record takes the size and depth of the mode in force rather than the
 // request's: callers lay the game out from the surface's settings, and on a display without
-// the requested mode SDL has taken its closest.
+// the requested mode SDL has taken its closest. A mode of other proportions than the
+// request's shows the picture in the middle at the request's proportions, so that callers
+// scaling their layout by width and by height scale it alike.
 // NOTE: the refresh rate stays the request's; it only chooses the swap interval, and SDL's
 // reading of it is a rounded guess on many servers.
-bool SwitchToFullScreen(TGLContextRecord* record) {
+bool SwitchToFullScreen(TGLContextRecord* record, int32_t requestWidth, int32_t requestHeight) {
   const int index = SDL_GetWindowDisplayIndex(record->window);
   const int display = index < 0 ? 0 : index;
   if (!SwitchDisplayMode(record, display)) return false;
@@ -202,11 +215,51 @@ bool SwitchToFullScreen(TGLContextRecord* record) {
   // when the hidden window is shown.
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(record->window, &mode) == 0 && mode.w > 0 && mode.h > 0) {
-    record->width = mode.w;
-    record->height = mode.h;
+    record->windowWidth = mode.w;
+    record->windowHeight = mode.h;
     if (SDL_BYTESPERPIXEL(mode.format) >= 2) record->depth = SDL_BYTESPERPIXEL(mode.format) * 8;
   }
+  const TPictureArea area =
+      FitPicture(requestWidth, requestHeight, record->windowWidth, record->windowHeight);
+  record->pictureX = area.x;
+  record->pictureY = area.y;
+  record->width = area.width;
+  record->height = area.height;
+  SetClientArea(record->windowId, {area.x, area.y, area.width, area.height});
   return true;
+}
+
+bool Fitted(const TGLContextRecord* record) {
+  return record->width != record->windowWidth || record->height != record->windowHeight;
+}
+
+// The bars beside a fitted picture are black whatever the program clears its screen to, and
+// whatever the buffer held before: nothing else draws there.
+void ClearBars(const TGLContextRecord* record) {
+  GLint box[4];
+  GLfloat clear[4];
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  const int32_t right = record->pictureX + record->width;
+  const int32_t top = record->windowHeight - record->pictureY;  // OpenGL rows count upwards
+  const int32_t bottom = top - record->height;
+  const int32_t bars[4][4] = {
+      {0, 0, record->pictureX, record->windowHeight},
+      {right, 0, record->windowWidth - right, record->windowHeight},
+      {0, 0, record->windowWidth, bottom},
+      {0, top, record->windowWidth, record->windowHeight - top},
+  };
+  for (const auto& bar : bars) {
+    if (bar[2] <= 0 || bar[3] <= 0) continue;
+    glScissor(bar[0], bar[1], bar[2], bar[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glScissor(box[0], box[1], box[2], box[3]);
+  if (!scissor) glDisable(GL_SCISSOR_TEST);
 }
 
 bool AnyFullScreen() {
@@ -297,6 +350,10 @@ const char* TGLGraphicsDriver::WindowTitle() {
   return "Vantor Application";
 }
 
+const char* TGLGraphicsDriver::WindowClass() {
+  return "org.letterfight.LetterFight";
+}
+
 std::vector<TGraphicsMode> TGLGraphicsDriver::ListModes() {
   std::vector<TGraphicsMode> modes;
   if (!EnsureVideo()) return modes;
@@ -339,6 +396,7 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
   // and the switch asks for that size: a switch to another size would resize the window, and
   // the GL drawable learns of a resize only a frame or more later (later still through a window
   // manager), so the first frames would draw at the request's size into a corner of the screen.
+  const int32_t requestWidth = width, requestHeight = height;
   SDL_DisplayMode mode{};
   if (fullScreen && ModeForFullScreen(width, height, hz, mode)) {
     width = mode.w;
@@ -359,8 +417,8 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
 
   auto* record = new TGLContextRecord;
   record->kind = fullScreen ? kFullScreen : kWindowed;
-  record->width = width;
-  record->height = height;
+  record->width = record->windowWidth = width;
+  record->height = record->windowHeight = height;
   record->depth = depth;
   record->hz = hz;
   record->flags = flags;
@@ -378,7 +436,7 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
     // The guardian comes first: from the switch on, a crash must not leave the desktop in the
     // game's mode.
     if (on_x11) GuardDesktopMode();
-    if (!SwitchToFullScreen(record)) {
+    if (!SwitchToFullScreen(record, requestWidth, requestHeight)) {
       CloseContext(record);
       RuntimeError("GLGraphicsDriver failed to set display mode");
     }
@@ -387,6 +445,13 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
     swap_interval = -1;
   }
   SDL_ShowWindow(window);
+  if (fullScreen && on_x11) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+      RequestFullScreenState(info.info.x11.display, info.info.x11.window);
+    }
+  }
   return std::make_shared<TGLSurface>(record);
 }
 
@@ -406,6 +471,7 @@ void TGLGraphicsDriver::Present(int32_t sync) {
     swap_interval = interval;
     SDL_GL_SetSwapInterval(interval);
   }
+  if (Fitted(current)) ClearBars(current);
   SDL_GL_SwapWindow(current->window);
 }
 
@@ -445,6 +511,30 @@ void TGLSurface::Release() {
 
 uint32_t TGLSurface::WindowId() const {
   return record && !shut_down ? record->windowId : 0;
+}
+
+void TGLSurface::PictureOrigin(int32_t& x, int32_t& y) const {
+  x = y = 0;
+  if (!record || shut_down) return;
+  x = record->pictureX;
+  y = record->windowHeight - record->pictureY - record->height;
+}
+
+TPictureArea FitPicture(int32_t width, int32_t height, int32_t screenWidth,
+                        int32_t screenHeight) {
+  TPictureArea area{0, 0, screenWidth, screenHeight};
+  if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0) return area;
+  const int64_t across = int64_t{screenWidth} * height;  // compared with screenHeight * width
+  const int64_t down = int64_t{screenHeight} * width;
+  // Proportions that differ by less than a pixel across the screen are the same.
+  if (across - down >= height) {
+    area.width = static_cast<int32_t>((down + height / 2) / height);
+    area.x = (screenWidth - area.width) / 2;
+  } else if (down - across >= width) {
+    area.height = static_cast<int32_t>((across + width / 2) / width);
+    area.y = (screenHeight - area.height) / 2;
+  }
+  return area;
 }
 
 const TGLGraphicsDriverRef& GLGraphicsDriver() {

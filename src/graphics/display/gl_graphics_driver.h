@@ -27,8 +27,19 @@ class TGLGraphicsDriver : public TDisplayDriver {
 
   // The caption of new windows.
   static const char* WindowTitle();
+  // The class (X11) and app id (Wayland) of every window: the id of the game's desktop entry.
+  static const char* WindowClass();
 };
 using TGLGraphicsDriverRef = std::shared_ptr<TGLGraphicsDriver>;
+
+// Where a full-screen picture lies on its screen, from the screen's top-left corner.
+struct TPictureArea {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// The largest area of the screen with the picture's proportions, in its middle: a picture is
+// scaled the same way across and down, so a screen of other proportions than the request's
+// (a wide desktop under a compositor, a 5:4 mode) shows bars beside it or above and below it.
+TPictureArea FitPicture(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight);
 
 // A window with its OpenGL context, made by GLGraphicsDriver.
 class TGLSurface : public TGraphics {
@@ -36,11 +47,16 @@ class TGLSurface : public TGraphics {
   explicit TGLSurface(TGLContextRecord* record) : record(record) {}
   ~TGLSurface() override;
   TDisplayDriverRef OwnerDriver() override;
+  // The size is the picture's: for a full screen of other proportions than the request's, the
+  // area FitPicture gives.
   void QuerySettings(int32_t& width, int32_t& height, int32_t& depth, int32_t& hz,
                      int32_t& flags) override;
   void Release() override;
   // The platform's id of the surface's window (the one window messages carry); 0 once released.
   uint32_t WindowId() const;
+  // The picture's bottom-left corner in the window's OpenGL coordinates (rows counted upwards),
+  // which viewports, scissor boxes and reads are placed from; (0, 0) but for a fitted picture.
+  void PictureOrigin(int32_t& x, int32_t& y) const;
 
   TGLContextRecord* record = nullptr;
 };

@@ -191,6 +191,20 @@ void EndOnLostX11Connection() {
   XSetIOErrorHandler(OnLostConnection);
 }
 
+void RequestFullScreenState(Display* display, unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[3] = 1;  // from a normal application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  XFlush(display);
+}
+
 pid_t GuardDesktopMode() {
   if (guardian != 0) return guardian;
   Display* display = XOpenDisplay(nullptr);

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+struct _XDisplay;  // Xlib's Display
+
 // Makes a lost connection to the X server end the process at once: one line on standard error
 // and status 1. Without it Xlib's default handler exits through the exit actions, which then
 // wait forever on the dead connection. Call after the video system is up, on X11 only; calling
@@ -22,3 +24,9 @@ pid_t GuardDesktopMode();
 // The program has given the desktop its mode back itself: the guardian ends without touching
 // the display. Does nothing when no guardian runs.
 void ReleaseDesktopModeGuard();
+
+// Asks the window manager once more to show the mapped window full screen, with the message a
+// client sends for it. A window manager that takes the full-screen state only from that message
+// and not from the state the window carried when it was mapped (weston's) leaves the window
+// where a new window goes otherwise; one that has made it full screen already does nothing.
+void RequestFullScreenState(_XDisplay* display, unsigned long window);

@@ -163,6 +163,10 @@ void TGLRenderDriver::MakeCurrent(const TGraphicsRef& graphics) {
     return;
   }
   GLGraphicsDriver()->MakeCurrent(draw->surface);
+  origin_x_ = origin_y_ = 0;
+  if (auto surface = std::dynamic_pointer_cast<TGLSurface>(draw->surface)) {
+    surface->PictureOrigin(origin_x_, origin_y_);
+  }
 
   blend_ = 0;
   bound_ = 0;
@@ -173,7 +177,7 @@ void TGLRenderDriver::MakeCurrent(const TGraphicsRef& graphics) {
   glLoadIdentity();
   glOrtho(0, ScreenWidth(), ScreenHeight(), 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
-  glViewport(0, 0, ScreenWidth(), ScreenHeight());
+  glViewport(origin_x_, origin_y_, ScreenWidth(), ScreenHeight());
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
@@ -446,7 +450,7 @@ void TGLRenderDriver::ApplyViewport(int32_t x, int32_t y, int32_t width, int32_t
   width = std::max(width, 0);
   height = std::max(height, 0);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(x, ScreenHeight() - y - height, width, height);
+  glScissor(origin_x_ + x, origin_y_ + ScreenHeight() - y - height, width, height);
 }
 
 void TGLRenderDriver::ApplyTransform(float ix, float iy, float jx, float jy) {
@@ -612,7 +616,8 @@ TPixmapRef TGLRenderDriver::ReadPixels(int32_t x, int32_t y, int32_t width, int3
   if (width <= 0 || height <= 0) return nullptr;
   TPixmapRef p = NewPixmap(width, height, PF_RGBA8888, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, p->pitch / 4);
-  glReadPixels(x, ScreenHeight() - height - y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p->pixels);
+  glReadPixels(origin_x_ + x, origin_y_ + ScreenHeight() - height - y, width, height, GL_RGBA,
+               GL_UNSIGNED_BYTE, p->pixels);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   return MirrorPixmapY(p);
 }

@@ -109,6 +109,9 @@ class TGLRenderDriver : public TRenderDriver {
   uint8_t color_[4] = {0, 0, 0, 0};
   float ix_ = 0, iy_ = 0, jx_ = 0, jy_ = 0;
   float line_width_ = -1;
+  // The current surface's picture in its window's OpenGL coordinates: where the screen's (0, 0)
+  // lies for viewports, scissor boxes and reads.
+  int32_t origin_x_ = 0, origin_y_ = 0;
 
   TVertex batch_[kBatchVertices];
   int32_t batch_count_ = 0;

@@ -25,6 +25,11 @@
 #include "system/sdl_system_driver.h"
 #include "system/system_driver.h"
 
+// Last: Xlib defines macros (None, Bool) that the headers above use as names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 uint32_t WindowOf(const TGraphicsRef& graphics) {
@@ -119,6 +124,71 @@ TEST_F(GLGraphicsDriverTest, FullScreenWithoutTheRequestedModeTakesTheClosest) {
     ClearTo(0, 90, 0);
     EXPECT_EQ(PixelRGB(5, 5), 0x005A00u) << "and it draws at " << c.w << " x " << c.h;
   }
+}
+
+TEST(FitPictureTest, LargestCentredAreaOfThePicturesProportions) {
+  struct Case {
+    int32_t w, h, screenW, screenH;
+    TPictureArea area;
+  } cases[] = {
+      {1024, 768, 1024, 768, {0, 0, 1024, 768}},
+      {1024, 768, 1280, 960, {0, 0, 1280, 960}},
+      {1024, 768, 1920, 1080, {240, 0, 1440, 1080}},    // a compositor's wide desktop
+      {1024, 768, 2560, 1080, {560, 0, 1440, 1080}},
+      {1024, 768, 1366, 768, {171, 0, 1024, 768}},      // odd bars: the extra column on the right
+      {1024, 768, 1280, 1024, {0, 32, 1280, 960}},      // 5:4
+      {1280, 720, 1024, 768, {0, 96, 1024, 576}},
+      {1024, 768, 1023, 768, {0, 0, 1023, 768}},        // less than a pixel: no bar
+      {1024, 768, 1021, 768, {0, 1, 1021, 766}},
+      {1024, 768, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TPictureArea a = FitPicture(c.w, c.h, c.screenW, c.screenH);
+    EXPECT_EQ((std::vector<int32_t>{a.x, a.y, a.width, a.height}),
+              (std::vector<int32_t>{c.area.x, c.area.y, c.area.width, c.area.height}))
+        << c.w << " x " << c.h << " on " << c.screenW << " x " << c.screenH;
+  }
+}
+
+// The screen here is 1024 x 768: a full screen asked for at 16:9 shows its picture at 16:9 in
+// the middle, black above and below, and whoever lays out by the surface's size and draws, reads
+// and scissors in screen coordinates finds the picture where it asked for it.
+TEST_F(GLGraphicsDriverTest, FullScreenOfOtherProportionsShowsThePictureBetweenBlackBars) {
+  TGraphicsRef g = OpenGraphics(1280, 720, 32, 0, 0);
+  ASSERT_NE(g, nullptr) << "SDL: " << SDL_GetError();
+  EXPECT_EQ(ScreenWidth(), 1024);
+  EXPECT_EQ(ScreenHeight(), 576);
+  int x = -1, y = -1;
+  SDL_GetGlobalMouseState(&x, &y);
+  EXPECT_EQ(x, 512);
+  EXPECT_EQ(y, 384) << "the pointer is in the middle of the screen, not of the picture's size";
+
+  GLRenderDriver()->ApplyClearColor(0, 90, 0);
+  GLRenderDriver()->ClearBuffer();
+  GLRenderDriver()->ApplyViewport(100, 50, 10, 10);
+  GLRenderDriver()->ApplyClearColor(200, 0, 0);
+  GLRenderDriver()->ClearBuffer();
+  GLRenderDriver()->ApplyViewport(0, 0, ScreenWidth(), ScreenHeight());
+  EXPECT_EQ(PixelRGB(0, 0), 0x005A00u) << "the picture's corner";
+  EXPECT_EQ(PixelRGB(105, 55), 0xC80000u) << "inside the scissor box";
+  EXPECT_EQ(PixelRGB(111, 55), 0x005A00u) << "beside the scissor box";
+
+  // What the screen shows: the window's pixels as the X server has them after the frame.
+  FlipScreen(0);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(WindowOf(g)), &info));
+  Display* display = info.info.x11.display;
+  XSync(display, False);
+  XImage* image = XGetImage(display, info.info.x11.window, 0, 0, 1024, 768, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  auto at = [&](int32_t sx, int32_t sy) {
+    return static_cast<uint32_t>(XGetPixel(image, sx, sy) & 0xFFFFFF);
+  };
+  for (int32_t row : {0, 95, 672, 767}) EXPECT_EQ(at(512, row), 0u) << "bar at row " << row;
+  for (int32_t row : {96, 384, 671}) EXPECT_EQ(at(512, row), 0x005A00u) << "picture at row " << row;
+  EXPECT_EQ(at(105, 96 + 55), 0xC80000u) << "the scissor box lies in the picture";
+  XDestroyImage(image);
 }
 
 TEST_F(GLGraphicsDriverTest, WindowedSurfaceHasACaptionAndItsClientAreaAt32) {
