@@ -26,7 +26,7 @@ test=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick sox libsox-fmt-base python3 python3-numpy
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
   pulseaudio pulseaudio-utils pipewire pipewire-pulse pipewire-bin wireplumber dbus-daemon
-  weston xwayland
+  weston xwayland mutter kwin-wayland sway grim wtype util-linux
   dpkg-dev file lintian groff-base desktop-file-utils appstream
 )
 # libFuzzer and the sanitizers' runtime; the seed maker uses the tests' GoogleTest fixtures.

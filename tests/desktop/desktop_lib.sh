@@ -1,6 +1,6 @@
 # Shared by the desktop tests: a private desktop stack of real servers (Xorg with the dummy video
-# driver, openbox, PulseAudio or PipeWire, or weston with Xwayland), each started here and ended
-# by its PID, and the game started on it as a player starts it: no SDL variable set.
+# driver, openbox, PulseAudio or PipeWire; or a Wayland compositor: weston, mutter or KWin with
+# Xwayland, sway without), each started here and ended by its PID, and the game started on it as a player starts it: no SDL variable set.
 # Usage: source desktop_lib.sh GAME_BINARY
 source "$(dirname "${BASH_SOURCE[0]}")/../game/e2e_lib.sh" "$1"
 # The test tools built beside the tests (randr_watch, close_request).
@@ -110,13 +110,34 @@ start_wm() {
   fi
 }
 
+# The session's private runtime folder (mode 0700), where sound servers, D-Bus and Wayland
+# compositors put their sockets, and its HOME.
+session_dirs() {
+  export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
+  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# A D-Bus session bus in the runtime folder, as a desktop session has one; the one there when a
+# server of the session has started it already.
+session_bus() {
+  need_tools dbus-daemon
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  [ -S "$XDG_RUNTIME_DIR/bus" ] && return 0
+  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
+  add_server $!
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || {
+    echo "FAIL: dbus-daemon did not start:"
+    tail -n 20 "$work/dbus.log"
+    exit 1
+  }
+}
+
 # PulseAudio of its own with a null sink "letterfight" as the default; the game finds it through
 # XDG_RUNTIME_DIR as a desktop session's programs do.
 start_pulse() {
   need_tools pulseaudio pactl parec
-  export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
-  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  session_dirs
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
     --load=module-native-protocol-unix --load="module-null-sink sink_name=letterfight" \
     --load=module-always-sink >"$work/pulse.log" 2>&1 &
@@ -137,13 +158,8 @@ start_pulse() {
 start_pipewire() {
   need_tools pipewire wireplumber pw-cli wpctl pw-record dbus-daemon
   [ "${1:-}" = alone ] || need_tools pipewire-pulse pactl parec
-  export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
-  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
-  add_server $!
-  wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || { echo "FAIL: dbus-daemon did not start"; exit 1; }
+  session_dirs
+  session_bus
   pipewire >"$work/pipewire.log" 2>&1 &
   add_server $!
   wait_for 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || {
@@ -413,6 +429,48 @@ play_to_first_hit() {
   return 1
 }
 
+# One whole game on a desktop whose screen is not 4:3 (fit_shots set): the menu shows its
+# picture at 4:3 in the middle, Down moves the selection, the game plays through the sound
+# server, a typed letter scores in a round, Escape goes back to the menu and Escape again ends
+# the game with status 0 and nothing on standard error.
+play_whole_game() { # LABEL
+  start_desktop_game
+  if ! wait_menu 30; then
+    fail "$1: no menu within 30 s"
+    desktop_finish
+  fi
+  check_first_menu
+  check_picture "$1"
+  check_game_window "$1"
+  key Down
+  shot down
+  read -r -a moved <<<"$(menu_state down)"
+  [ "${moved[4]}" -eq 3 ] && [ "${moved[5]}" -eq 1 ] ||
+    fail "$1: Down did not move the selection to the second entry: ${moved[*]}"
+  key Up
+  wait_for 10 game_at_server || fail "$1: the game does not play through the sound server"
+  play_to_first_hit
+  key Escape
+  wait_menu 10 || fail "$1: Escape did not return to the menu"
+  key Escape
+  wait_exit 10
+  [ "$game_status" -eq 0 ] || fail "$1: Escape in the menu ended the game with status $game_status"
+  [ -s "$work/err" ] && fail "$1: the game wrote to standard error: $(head -c 300 "$work/err")"
+}
+
+# The game's X window covers the X screen from its origin, as a full-screen window does: the
+# compositor shows it as it is, without scaling it. A desktop without X has its own.
+check_game_window() { # LABEL
+  local window screen geometry
+  window=$(game_window)
+  screen=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+  geometry=$(xwininfo -id "${window:-0}" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { print w "x" h "+" x "+" y }')
+  echo "$1: the game's window is $geometry on the X screen's $screen"
+  [ "$geometry" = "$screen+0+0" ] || fail "$1: the game's window is $geometry, not the whole $screen"
+}
+
 # Shows another program's window (xlogo, class name $1) and makes it the active one; sets other.
 show_other_window() {
   xlogo -name "$1" -geometry 300x200+100+100 2>/dev/null &
@@ -430,7 +488,7 @@ game_window() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | hea
 desktop_finish() {
   if [ $failed -ne 0 ]; then
     local f
-    for f in xorg.out openbox.log pulse.log weston.out weston.log; do
+    for f in xorg.out openbox.log pulse.log weston.out weston.log mutter.log kwin.log sway.log; do
       [ -s "$work/$f" ] && { echo "--- $f:"; tail -n 15 "$work/$f"; }
     done
   fi
@@ -486,4 +544,178 @@ weston_screen() {
   mkdir -p "$dir"
   (cd "$dir" && XDG_RUNTIME_DIR="$work/wayland" WAYLAND_DISPLAY=letterfight weston-screenshooter) &&
     mv "$dir"/*.png "$1"
+}
+
+# The Xwayland that server $1 started (its child), once there is one within $2 seconds: sets
+# xwayland_pid, desktop_display (its display number) and xwayland_auth (its -auth file, empty
+# when it has none), from its command line.
+find_xwayland() {
+  local i=0 limit=$(($2 * 10)) pid args=() a
+  xwayland_pid=""
+  while [ $i -lt $limit ]; do
+    for pid in $(cat "/proc/$1/task/"*/children 2>/dev/null); do
+      [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xwayland ] && xwayland_pid=$pid && break 2
+    done
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+    i=$((i + 1))
+  done
+  [ -n "$xwayland_pid" ] || return 1
+  mapfile -d '' -t args <"/proc/$xwayland_pid/cmdline"
+  desktop_display="" xwayland_auth=""
+  for i in "${!args[@]}"; do
+    a=${args[i]}
+    [[ $a =~ ^:([0-9]+)$ ]] && desktop_display=${BASH_REMATCH[1]}
+    [ "$a" = -auth ] && xwayland_auth=${args[i + 1]}
+  done
+  [ -n "$desktop_display" ]
+}
+
+# Polls COMMAND... every 0.1 s for up to $2 seconds while server $1 runs; true once it succeeds,
+# false at once when the server has ended.
+wait_server() {
+  local pid=$1 limit=$(($2 * 10)) i=0
+  shift 2
+  while [ $i -lt $limit ] && kill -0 "$pid" 2>/dev/null; do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+# Fails with the tail of log files $2... and message $1.
+compositor_fail() {
+  echo "FAIL: $1:"
+  shift
+  local f
+  for f in "$@"; do
+    echo "--- $f"
+    grep -v 'IPC Client' "$f" | tail -n 20 # sway logs each swaymsg poll
+  done
+  exit 1
+}
+
+# Fails unless the X screen is $1 (WxH) large; $2...: logs to show.
+check_x_size() {
+  local got
+  got=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+  [ "$got" = "$1" ] || compositor_fail "the X screen is ${got:-unknown}, not $1" "${@:2}"
+}
+
+# GNOME's mutter 43, headless with one virtual monitor of size $1 and Xwayland, on a session bus
+# of its own. mutter picks the X display (the first free one, and the next for its "managed
+# services"), says so on its standard error, writes an Xauthority file into XDG_RUNTIME_DIR and
+# starts Xwayland at once (not on demand when not started by gnome-session). Sets DISPLAY,
+# XAUTHORITY, WAYLAND_DISPLAY, mutter_pid, xwayland_pid. SIGTERM to mutter ends Xwayland too
+# and removes the X sockets and lock files.
+start_mutter() {
+  local size=${1:-1920x1080}
+  need_tools mutter Xwayland dbus-daemon xdpyinfo
+  session_dirs
+  session_bus
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+  mutter --wayland --headless --virtual-monitor "$size" --wayland-display=letterfight-mutter \
+    --sm-disable >"$work/mutter.log" 2>&1 &
+  mutter_pid=$!
+  add_server $mutter_pid
+  wait_server $mutter_pid 30 grep -q 'Using public X11 display' "$work/mutter.log" ||
+    compositor_fail "mutter did not offer an X display" "$work/mutter.log"
+  local said
+  said=$(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p' "$work/mutter.log" | head -n 1)
+  find_xwayland $mutter_pid 30 || compositor_fail "mutter started no Xwayland" "$work/mutter.log"
+  [ "$said" = "$desktop_display" ] ||
+    compositor_fail "mutter said display :$said, its Xwayland has :$desktop_display" "$work/mutter.log"
+  [ -n "$xwayland_auth" ] || compositor_fail "mutter's Xwayland has no -auth file" "$work/mutter.log"
+  export DISPLAY=":$desktop_display" XAUTHORITY="$xwayland_auth" WAYLAND_DISPLAY=letterfight-mutter
+  wait_server $mutter_pid 30 xdpyinfo || compositor_fail "mutter's Xwayland did not answer on $DISPLAY" "$work/mutter.log"
+  check_x_size "$size" "$work/mutter.log"
+}
+
+# KDE's kwin_wayland 5.27 on its virtual backend, size $1, with Xwayland. The installed binary
+# carries the file capability cap_sys_resource, outside this machine's bounding set, so exec
+# fails ("Operation not permitted"): a copy without it runs. kwin picks the X display itself and
+# says nothing about it; its Xwayland (its child, started at once) has it on its command line,
+# and no -auth: only local clients of the same user (SI:localuser) may connect, no Xauthority.
+# --no-lockscreen: no screen locker to come up after the idle time. Sets DISPLAY,
+# WAYLAND_DISPLAY, kwin_pid, xwayland_pid; unsets XAUTHORITY.
+start_kwin() {
+  local size=${1:-1920x1080}
+  need_tools kwin_wayland Xwayland dbus-daemon xdpyinfo
+  session_dirs
+  session_bus
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+  local kwin
+  kwin=$(command -v kwin_wayland)
+  if ! "$kwin" --version >/dev/null 2>&1; then
+    cp "$kwin" "$work/kwin_wayland" # cp copies no file capability
+    kwin="$work/kwin_wayland"
+  fi
+  "$kwin" --virtual --xwayland --width "${size%x*}" --height "${size#*x}" --socket letterfight-kwin \
+    --no-lockscreen >"$work/kwin.log" 2>&1 &
+  kwin_pid=$!
+  add_server $kwin_pid
+  find_xwayland $kwin_pid 30 || compositor_fail "kwin_wayland started no Xwayland" "$work/kwin.log"
+  unset XAUTHORITY
+  [ -n "$xwayland_auth" ] && export XAUTHORITY="$xwayland_auth"
+  export DISPLAY=":$desktop_display" WAYLAND_DISPLAY=letterfight-kwin
+  wait_server $kwin_pid 30 xdpyinfo || compositor_fail "kwin's Xwayland did not answer on $DISPLAY" "$work/kwin.log"
+  check_x_size "$size" "$work/kwin.log"
+}
+
+# sway 1.7 headless without Xwayland, one output HEADLESS-1 of size $1, software rendering.
+# sway refuses to run as root: it runs as nobody (no user made), in a runtime folder of nobody's
+# under $work (which becomes traversable for it). sway names its socket itself (wayland-1 in an
+# empty folder) and says so with -V. Sets WAYLAND_DISPLAY to the socket's absolute path (the
+# game, grim and wtype then need no XDG_RUNTIME_DIR of nobody's), SWAYSOCK, sway_pid; unsets
+# DISPLAY. XDG_RUNTIME_DIR stays the sound server's.
+start_sway() {
+  local size=${1:-1920x1080}
+  need_tools sway swaymsg setpriv grim wtype
+  sway_run="$work/sway-run"
+  mkdir -p "$sway_run"
+  chmod o+x "$work"
+  printf '%s\n' 'xwayland disable' "output HEADLESS-1 mode $size position 0 0" \
+    'default_border none' >"$sway_run/config"
+  chown -R 65534:65534 "$sway_run"
+  chmod 700 "$sway_run"
+  setpriv --reuid=65534 --regid=65534 --clear-groups -- env -i PATH=/usr/bin:/bin \
+    HOME="$sway_run" XDG_RUNTIME_DIR="$sway_run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman sway -V -c "$sway_run/config" >"$work/sway.log" 2>&1 &
+  sway_pid=$! # setpriv and env exec: this is sway's PID
+  add_server $sway_pid
+  wait_server $sway_pid 30 grep -q 'Running compositor on wayland display' "$work/sway.log" ||
+    compositor_fail "sway did not start" "$work/sway.log"
+  local name
+  name=$(sed -n "s/.*Running compositor on wayland display '\([^']*\)'.*/\1/p" "$work/sway.log")
+  export WAYLAND_DISPLAY="$sway_run/$name" SWAYSOCK="$sway_run/sway-ipc.65534.$sway_pid.sock"
+  unset DISPLAY
+  wait_server $sway_pid 30 sh -c "swaymsg -t get_outputs | grep -q '\"width\": ${size%x*},'" ||
+    compositor_fail "sway's output did not take $size" "$work/sway.log"
+}
+
+# Keys KEY... (xkb key names: Down, Escape, a) to the focused Wayland window through wtype's
+# virtual keyboard, one invocation: its keyboard is there 150 ms before the first key (else the
+# client may not have bound it yet and the key is lost) and 150 ms between keys (100 ms lost
+# the game's second and third menu moves).
+wl_key() {
+  local args=(-s 150) k
+  for k in "$@"; do args+=(-k "$k" -s 150); done
+  wtype "${args[@]}"
+}
+
+# sway's view of the window of process $1: "SHELL WIDTHxHEIGHT fullscreen_mode" (SHELL
+# xdg_shell for a Wayland client), nothing while it has none.
+sway_window() {
+  swaymsg -t get_tree 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("pid") == int(sys.argv[1]):
+        r = n["rect"]
+        print(n.get("shell"), "%dx%d" % (r["width"], r["height"]), n.get("fullscreen_mode"))
+        sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))
+sys.exit(1)' "$1"
 }

@@ -38,7 +38,8 @@ namespace {
 
 bool video_up = false;
 bool on_x11 = false;
-bool on_xwayland = false;
+// Under a Wayland compositor, through Xwayland or not, display modes are only pretended.
+bool modes_emulated = false;
 bool shut_down = false;
 bool shutdown_registered = false;
 TGLContextRecord shared_record;  // kind 0, 1 x 1; never in the list
@@ -103,7 +104,8 @@ bool EnsureVideo() {
   video_up = true;
   on_x11 = driver && std::strcmp(driver, "x11") == 0;
   if (on_x11) EndOnLostX11Connection();
-  on_xwayland = on_x11 && DefaultDisplayIsXwayland();
+  modes_emulated = (on_x11 && DefaultDisplayIsXwayland()) ||
+                   (driver && std::strcmp(driver, "wayland") == 0);
   if (!shutdown_registered) {
     shutdown_registered = true;
     // Registered before any surface exists, so it runs after the exit action that closes the
@@ -156,14 +158,14 @@ bool EnsureSharedContext() {
 }
 
 // Full screen at the record's size: the closest mode SDL offers with the refresh rate (not
-// under Xwayland, which takes the desktop's mode as ModeForFullScreen says), then without it,
+// under a compositor, which takes the desktop's mode as ModeForFullScreen says), then without it,
 // then whatever SDL picks for the window. False when SDL refuses all three.
 bool SwitchDisplayMode(TGLContextRecord* record, int display) {
   SDL_DisplayMode want{};
   want.w = record->width;
   want.h = record->height;
   SDL_DisplayMode closest{};
-  if (record->hz != 0 && !on_xwayland) {
+  if (record->hz != 0 && !modes_emulated) {
     want.refresh_rate = record->hz;
     if (SDL_GetClosestDisplayMode(display, &want, &closest) &&
         SDL_SetWindowDisplayMode(record->window, &closest) == 0 &&
@@ -185,11 +187,13 @@ bool SwitchDisplayMode(TGLContextRecord* record, int display) {
 // The mode a full-screen request will get: SDL's closest with the refresh rate, then without
 // it, and the desktop's own when every mode is smaller than the request.
 bool ModeForFullScreen(int32_t width, int32_t height, int32_t hz, SDL_DisplayMode& mode) {
-  // NOTE: Xwayland only pretends to switch modes; whether a window of the pretended size is
-  // scaled to the screen is up to the compositor, and one that does not (weston) makes the
-  // full-screen window the output's size, the game's picture then filling a corner of it. So
-  // there the game takes the desktop's own size, which every compositor shows as it is.
-  if (on_xwayland) return SDL_GetDesktopDisplayMode(0, &mode) == 0;
+  // NOTE: under a Wayland compositor modes are only pretended. Xwayland lists them, but a
+  // switch changes nothing on the output (mutter, KWin) or leaves the window unscaled in a
+  // corner of it (weston); SDL's own Wayland windows get the mode as a buffer that a viewport
+  // scales to the whole output, stretched on a wide one and never sharp. So there the game
+  // takes the desktop's own size, which every compositor shows as it is, and its picture lies
+  // in the middle of it at its own proportions.
+  if (modes_emulated) return SDL_GetDesktopDisplayMode(0, &mode) == 0;
   SDL_DisplayMode want{};
   want.w = width;
   want.h = height;
