@@ -14,7 +14,7 @@ profile=${1:-}
 play=(
   g++ cmake make pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libfreetype-dev libjpeg62-turbo-dev
-  libvorbis-dev libogg-dev libgl-dev libgl1-mesa-dri libx11-dev libxrandr-dev
+  libvorbis-dev libogg-dev libgl-dev libgl1-mesa-dri libx11-dev libxrandr-dev libwayland-dev
   fonts-liberation2 fonts-dejavu-core
 )
 # GoogleTest and Google Benchmark (stb_image is what the PNG benchmark compares against); the

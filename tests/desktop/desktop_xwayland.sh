@@ -3,7 +3,8 @@
 # size (Xwayland only pretends to switch modes) with its picture at 4:3 in the middle between
 # black bars and the pointer in the middle, draws its menu, takes keys, plays a round and ends with status 0, and Xwayland
 # is still the same process afterwards. When Xwayland goes away under the menu or a round, the
-# game ends within 2 s with one line on standard error and a failure status.
+# game ends within 2 s with one line on standard error and a failure status. Without Xwayland
+# and without a seat, the game says it has no display.
 # Usage: desktop_xwayland.sh GAME TOOLS_DIR
 source "$(dirname "$0")/desktop_lib.sh" "$1" "$2"
 need_tools xdotool xwininfo weston-screenshooter
@@ -88,4 +89,19 @@ for entry in "${ends[@]}"; do
   [ "$lines" -eq 1 ] && grep -qx "letterfight: lost the connection to the X server $DISPLAY" "$work/err" ||
     fail "$where/$signal: expected the one line about the lost X server, got $lines: $(head -c 300 "$work/err")"
 done
+# --- weston without Xwayland has no seat either (no input on its headless backend). SDL's own
+# Wayland backend crashes on a compositor without a seat, and there is no X server: the game says
+# it has no display and ends with status 1.
+stop_server "$weston_pid"
+XDG_RUNTIME_DIR="$work/wayland" weston --backend=headless-backend.so --use-pixman \
+  --socket=letterfight-alone --width=1920 --height=1080 --log="$work/weston-alone.log" \
+  >>"$work/weston.out" 2>&1 &
+add_server $!
+wait_for 30 test -S "$work/wayland/letterfight-alone" || fail "weston without Xwayland did not start"
+start_desktop_game -u DISPLAY WAYLAND_DISPLAY="$work/wayland/letterfight-alone"
+wait_exit 10
+echo "weston without a seat: status $game_status, standard error: $(cat "$work/err")"
+[ "$game_status" -eq 1 ] &&
+  grep -qx "letterfight: cannot open the 1024 x 768 screen: no display (is DISPLAY set?)" "$work/err" ||
+  fail "weston without a seat: expected status 1 and the line about no display"
 desktop_finish

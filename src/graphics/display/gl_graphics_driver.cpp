@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/display/wayland_desktop.h"
 #include "graphics/display/x11_desktop.h"
 #include "runtime/runtime_error.h"
 #include "system/message_translator.h"
@@ -93,6 +94,13 @@ bool EnsureVideo() {
   // player's own choice stays.
   setenv("SDL_VIDEO_X11_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
+  // NOTE: SDL 2.26's Wayland backend starts its pointer on the seat without asking whether the
+  // compositor has one, and crashes where it has none (a compositor without input, which has
+  // no keyboard for the game either). SDL is kept to X11 there, which an X server beside the
+  // compositor serves, and which otherwise leaves the game without a display, as it says.
+  if (!std::getenv("SDL_VIDEODRIVER") && WaylandDesktopWithoutSeat()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
