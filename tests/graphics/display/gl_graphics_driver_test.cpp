@@ -162,6 +162,10 @@ TEST_F(GLGraphicsDriverTest, FullScreenOfOtherProportionsShowsThePictureBetweenB
   SDL_GetGlobalMouseState(&x, &y);
   EXPECT_EQ(x, 512);
   EXPECT_EQ(y, 384) << "the pointer is in the middle of the screen, not of the picture's size";
+  // Pointer positions count from the picture's corner.
+  SDL_WarpMouseGlobal(100, 200);
+  EXPECT_TRUE(PumpUntil([] { return PointerX() == 100 && PointerY() == 104; }))
+      << "the pointer read " << PointerX() << ", " << PointerY();
 
   GLRenderDriver()->ApplyClearColor(0, 90, 0);
   GLRenderDriver()->ClearBuffer();
