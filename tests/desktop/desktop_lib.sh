@@ -469,6 +469,10 @@ check_game_window() { # LABEL
     END { print w "x" h "+" x "+" y }')
   echo "$1: the game's window is $geometry on the X screen's $screen"
   [ "$geometry" = "$screen+0+0" ] || fail "$1: the game's window is $geometry, not the whole $screen"
+  # Docks and task switchers group the window with its launcher by its class: the entry's id.
+  xprop -id "${window:-0}" WM_CLASS 2>/dev/null | grep -qx \
+    'WM_CLASS(STRING) = "org.letterfight.LetterFight", "org.letterfight.LetterFight"' ||
+    fail "$1: the game's window class is not the desktop entry's id: $(xprop -id "${window:-0}" WM_CLASS 2>&1)"
 }
 
 # Shows another program's window (xlogo, class name $1) and makes it the active one; sets other.
@@ -704,7 +708,7 @@ wl_key() {
   wtype "${args[@]}"
 }
 
-# sway's view of the window of process $1: "SHELL WIDTHxHEIGHT fullscreen_mode" (SHELL
+# sway's view of the window of process $1: "SHELL WIDTHxHEIGHT fullscreen_mode APP_ID" (SHELL
 # xdg_shell for a Wayland client), nothing while it has none.
 sway_window() {
   swaymsg -t get_tree 2>/dev/null | /usr/bin/python3 -c '
@@ -712,7 +716,8 @@ import json, sys
 def walk(n):
     if n.get("pid") == int(sys.argv[1]):
         r = n["rect"]
-        print(n.get("shell"), "%dx%d" % (r["width"], r["height"]), n.get("fullscreen_mode"))
+        print(n.get("shell"), "%dx%d" % (r["width"], r["height"]), n.get("fullscreen_mode"),
+              n.get("app_id"))
         sys.exit(0)
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)

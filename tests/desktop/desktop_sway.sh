@@ -18,13 +18,15 @@ key() {
   sleep 0.25
 }
 
-# sway's own view of the window: a Wayland window, full screen over the whole output.
+# sway's own view of the window: a Wayland window, full screen over the whole output, with the
+# desktop entry's id as its app id.
 check_game_window() {
-  local shell size mode
-  read -r shell size mode <<<"$(sway_window "$game_pid")"
-  echo "$1: sway shows the game's window as $shell $size, full screen mode $mode"
+  local shell size mode app_id
+  read -r shell size mode app_id <<<"$(sway_window "$game_pid")"
+  echo "$1: sway shows the game's window as $shell $size, full screen mode $mode, app id $app_id"
   [ "$shell $size $mode" = "xdg_shell 1920x1080 1" ] ||
     fail "$1: the game's window is not a Wayland window full screen on the whole output"
+  [ "$app_id" = org.letterfight.LetterFight ] || fail "$1: the game's app id is $app_id"
 }
 
 play_whole_game "sway's 16:9 output"
