@@ -190,9 +190,9 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // Pointer capture while a button is held is SDL's own (its mouse auto-capture).
-      TWindowMessage message = PointerMessage(
-          event.type == SDL_MOUSEBUTTONDOWN ? kMessageButtonDown : kMessageButtonUp,
-          event.button.windowID, event.button.x, event.button.y);
+      TWindowMessage message =
+          PointerMessage(event.type == SDL_MOUSEBUTTONDOWN ? kMessageButtonDown : kMessageButtonUp,
+                         event.button.windowID, event.button.x, event.button.y);
       message.button = ButtonOf(event.button.button);
       if (message.button) DeliverWindowMessage(message);
       break;
@@ -677,12 +677,16 @@ void TNativeSystemDriver::SetPointerPos(int32_t x, int32_t y) {
     return;
   }
   // A freshly shown window has no focus for a while (under Xwayland never without a keyboard).
-  // A full-screen one covers the screen, and what the player sees as the screen is its client
-  // area, so the screen coordinates count from there; a window manager may also report the
-  // frame it first gave the window a while longer than it holds it.
+  // A full-screen one covers the screen from its origin, and what the player sees as the screen
+  // is its client area, so the screen coordinates count from there.
   if (SDL_Window* window = ShownFullScreenWindow()) {
-    WarpInClientArea(window, x, y);
-    return;
+    if (OnXwayland()) {
+      WarpInClientArea(window, x, y);
+      return;
+    }
+    const TClientArea area = ClientArea(SDL_GetWindowID(window));
+    x += area.x;
+    y += area.y;
   }
   if (!OnXwayland()) {
     SDL_WarpMouseGlobal(x, y);

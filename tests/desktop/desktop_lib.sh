@@ -668,22 +668,28 @@ start_kwin() {
 }
 
 # sway 1.7 headless without Xwayland, one output HEADLESS-1 of size $1, software rendering.
-# sway refuses to run as root: it runs as nobody (no user made), in a runtime folder of nobody's
-# under $work (which becomes traversable for it). sway names its socket itself (wayland-1 in an
-# empty folder) and says so with -V. Sets WAYLAND_DISPLAY to the socket's absolute path (the
-# game, grim and wtype then need no XDG_RUNTIME_DIR of nobody's), SWAYSOCK, sway_pid; unsets
-# DISPLAY. XDG_RUNTIME_DIR stays the sound server's.
+# sway refuses to run as root: started by root, it runs as nobody (no user made), in a runtime
+# folder of nobody's under $work (which becomes traversable for it). sway names its socket
+# itself (wayland-1 in an empty folder) and says so with -V. Sets WAYLAND_DISPLAY to the
+# socket's absolute path (the game, grim and wtype then need no XDG_RUNTIME_DIR of sway's),
+# SWAYSOCK, sway_pid; unsets DISPLAY. XDG_RUNTIME_DIR stays the sound server's.
 start_sway() {
   local size=${1:-1920x1080}
   need_tools sway swaymsg setpriv grim wtype
   sway_run="$work/sway-run"
   mkdir -p "$sway_run"
-  chmod o+x "$work"
   printf '%s\n' 'xwayland disable' "output HEADLESS-1 mode $size position 0 0" \
     'default_border none' >"$sway_run/config"
-  chown -R 65534:65534 "$sway_run"
+  local uid as_user=()
+  uid=$(id -u)
+  if [ "$uid" -eq 0 ]; then
+    uid=65534
+    as_user=(setpriv --reuid=$uid --regid=$uid --clear-groups --)
+    chmod o+x "$work"
+    chown -R $uid:$uid "$sway_run"
+  fi
   chmod 700 "$sway_run"
-  setpriv --reuid=65534 --regid=65534 --clear-groups -- env -i PATH=/usr/bin:/bin \
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin \
     HOME="$sway_run" XDG_RUNTIME_DIR="$sway_run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -V -c "$sway_run/config" >"$work/sway.log" 2>&1 &
   sway_pid=$! # setpriv and env exec: this is sway's PID
@@ -692,7 +698,7 @@ start_sway() {
     compositor_fail "sway did not start" "$work/sway.log"
   local name
   name=$(sed -n "s/.*Running compositor on wayland display '\([^']*\)'.*/\1/p" "$work/sway.log")
-  export WAYLAND_DISPLAY="$sway_run/$name" SWAYSOCK="$sway_run/sway-ipc.65534.$sway_pid.sock"
+  export WAYLAND_DISPLAY="$sway_run/$name" SWAYSOCK="$sway_run/sway-ipc.$uid.$sway_pid.sock"
   unset DISPLAY
   wait_server $sway_pid 30 sh -c "swaymsg -t get_outputs | grep -q '\"width\": ${size%x*},'" ||
     compositor_fail "sway's output did not take $size" "$work/sway.log"

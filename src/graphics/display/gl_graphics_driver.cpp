@@ -112,8 +112,8 @@ bool EnsureVideo() {
   video_up = true;
   on_x11 = driver && std::strcmp(driver, "x11") == 0;
   if (on_x11) EndOnLostX11Connection();
-  modes_emulated = (on_x11 && DefaultDisplayIsXwayland()) ||
-                   (driver && std::strcmp(driver, "wayland") == 0);
+  modes_emulated =
+      (on_x11 && DefaultDisplayIsXwayland()) || (driver && std::strcmp(driver, "wayland") == 0);
   if (!shutdown_registered) {
     shutdown_registered = true;
     // Registered before any surface exists, so it runs after the exit action that closes the
@@ -457,7 +457,8 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
     swap_interval = -1;
   }
   SDL_ShowWindow(window);
-  if (fullScreen && on_x11) {
+  // A compositor's window manager may have missed the full-screen state (weston's does).
+  if (fullScreen && on_x11 && modes_emulated) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -532,8 +533,7 @@ void TGLSurface::PictureOrigin(int32_t& x, int32_t& y) const {
   y = record->windowHeight - record->pictureY - record->height;
 }
 
-TPictureArea FitPicture(int32_t width, int32_t height, int32_t screenWidth,
-                        int32_t screenHeight) {
+TPictureArea FitPicture(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight) {
   TPictureArea area{0, 0, screenWidth, screenHeight};
   if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0) return area;
   const int64_t across = int64_t{screenWidth} * height;  // compared with screenHeight * width

@@ -1,5 +1,6 @@
-// The X11 desktop under the display driver: the end on a lost X connection, and the guardian
-// process that restores the desktop's screen configuration after the game dies in full screen.
+// The X11 desktop under the display driver: the end on a lost X connection, the guardian
+// process that restores the desktop's screen configuration after the game dies in full screen,
+// and the full-screen request sent again.
 #include "graphics/display/x11_desktop.h"
 
 #include <X11/Xlib.h>
@@ -198,7 +199,8 @@ void RequestFullScreenState(Display* display, unsigned long window) {
   event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
   event.xclient.data.l[3] = 1;  // from a normal application
   XSendEvent(display, DefaultRootWindow(display), False,
              SubstructureNotifyMask | SubstructureRedirectMask, &event);

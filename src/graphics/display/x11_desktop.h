@@ -1,6 +1,7 @@
 // The X11 desktop under the display driver, where SDL leaves the game on its own: the end of
-// the game when the X server goes away, and a guardian that gives the desktop its own display
-// mode back when the game dies while it has the mode switched.
+// the game when the X server goes away, a guardian that gives the desktop its own display mode
+// back when the game dies while it has the mode switched, and the full-screen request repeated
+// for a window manager that does not take it from a new window's state.
 #pragma once
 
 #include <sys/types.h>
@@ -26,7 +27,7 @@ pid_t GuardDesktopMode();
 void ReleaseDesktopModeGuard();
 
 // Asks the window manager once more to show the mapped window full screen, with the message a
-// client sends for it. A window manager that takes the full-screen state only from that message
-// and not from the state the window carried when it was mapped (weston's) leaves the window
-// where a new window goes otherwise; one that has made it full screen already does nothing.
+// client sends for it. weston's window manager misses the state the window carried when it was
+// mapped and the message SDL sends right after the map, and leaves the window where a new
+// window goes; one that has made it full screen already does nothing.
 void RequestFullScreenState(_XDisplay* display, unsigned long window);
