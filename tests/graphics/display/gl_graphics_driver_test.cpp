@@ -162,10 +162,24 @@ TEST_F(GLGraphicsDriverTest, FullScreenOfOtherProportionsShowsThePictureBetweenB
   SDL_GetGlobalMouseState(&x, &y);
   EXPECT_EQ(x, 512);
   EXPECT_EQ(y, 384) << "the pointer is in the middle of the screen, not of the picture's size";
-  // Pointer positions count from the picture's corner.
-  SDL_WarpMouseGlobal(100, 200);
-  EXPECT_TRUE(PumpUntil([] { return PointerX() == 100 && PointerY() == 104; }))
-      << "the pointer read " << PointerX() << ", " << PointerY();
+  // Pointer positions count from the picture's corner. (The motion is made here: tests beside
+  // this one move the real pointer on the same display.)
+  TEventRecorder recorder;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = WindowOf(g);
+  motion.motion.x = 100;
+  motion.motion.y = 200;
+  ASSERT_EQ(SDL_PushEvent(&motion), 1);
+  PollSystem();
+  std::string moves;
+  bool seen = false;
+  for (const TEventRef& e : recorder.Events()) {
+    if (e->id != kEventMouseMove) continue;
+    moves += " " + std::to_string(e->x) + "," + std::to_string(e->y);
+    seen = seen || (e->x == 100 && e->y == 104);
+  }
+  EXPECT_TRUE(seen) << "the pointer moved to:" << moves;
 
   GLRenderDriver()->ApplyClearColor(0, 90, 0);
   GLRenderDriver()->ClearBuffer();
