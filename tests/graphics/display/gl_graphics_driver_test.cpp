@@ -25,11 +25,6 @@
 #include "system/sdl_system_driver.h"
 #include "system/system_driver.h"
 
-// Last: Xlib defines macros (None, Bool) that the headers above use as names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
 
 uint32_t WindowOf(const TGraphicsRef& graphics) {
@@ -191,22 +186,19 @@ TEST_F(GLGraphicsDriverTest, FullScreenOfOtherProportionsShowsThePictureBetweenB
   EXPECT_EQ(PixelRGB(105, 55), 0xC80000u) << "inside the scissor box";
   EXPECT_EQ(PixelRGB(111, 55), 0x005A00u) << "beside the scissor box";
 
-  // What the screen shows: the window's pixels as the X server has them after the frame.
+  // What the frame shows, the bars included: read whole from the window's buffer after the
+  // flip. (Mesa's software path copies the back buffer to the window, which keeps the frame
+  // there; the window itself may lie under a window of a test running beside this one.)
   FlipScreen(0);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(WindowOf(g)), &info));
-  Display* display = info.info.x11.display;
-  XSync(display, False);
-  XImage* image = XGetImage(display, info.info.x11.window, 0, 0, 1024, 768, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  auto at = [&](int32_t sx, int32_t sy) {
-    return static_cast<uint32_t>(XGetPixel(image, sx, sy) & 0xFFFFFF);
+  std::vector<uint8_t> frame(1024 * 768 * 4);
+  glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  auto at = [&](int32_t sx, int32_t sy) {  // from the top-left corner
+    const uint8_t* p = &frame[((767 - sy) * 1024 + sx) * 4];
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
   };
   for (int32_t row : {0, 95, 672, 767}) EXPECT_EQ(at(512, row), 0u) << "bar at row " << row;
   for (int32_t row : {96, 384, 671}) EXPECT_EQ(at(512, row), 0x005A00u) << "picture at row " << row;
   EXPECT_EQ(at(105, 96 + 55), 0xC80000u) << "the scissor box lies in the picture";
-  XDestroyImage(image);
 }
 
 TEST_F(GLGraphicsDriverTest, WindowedSurfaceHasACaptionAndItsClientAreaAt32) {
