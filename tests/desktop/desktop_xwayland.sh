@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The game under Xwayland in weston's headless compositor: it opens full screen at the output's
 # size (Xwayland only pretends to switch modes) with its picture at 4:3 in the middle between
-# black bars and the pointer in the middle, draws its menu, takes keys, plays a round and ends with status 0, and Xwayland
-# is still the same process afterwards. When Xwayland goes away under the menu or a round, the
-# game ends within 2 s with one line on standard error and a failure status. Without Xwayland
-# and without a seat, the game says it has no display.
+# black bars and the pointer in the middle, draws its menu, takes keys, plays a round and ends
+# with status 0, and Xwayland is still the same process afterwards. When Xwayland goes away under
+# the menu or a round, the game ends within 2 s with one line on standard error and a failure
+# status. Without Xwayland, on a compositor without a seat, the game says it has no display.
 # Usage: desktop_xwayland.sh GAME TOOLS_DIR
 source "$(dirname "$0")/desktop_lib.sh" "$1" "$2"
 need_tools xdotool xwininfo weston-screenshooter
@@ -89,7 +89,7 @@ for entry in "${ends[@]}"; do
   [ "$lines" -eq 1 ] && grep -qx "letterfight: lost the connection to the X server $DISPLAY" "$work/err" ||
     fail "$where/$signal: expected the one line about the lost X server, got $lines: $(head -c 300 "$work/err")"
 done
-# --- weston without Xwayland has no seat either (no input on its headless backend). SDL's own
+# --- weston without Xwayland has no seat (no input on its headless backend). SDL's own
 # Wayland backend crashes on a compositor without a seat, and there is no X server: the game says
 # it has no display and ends with status 1.
 stop_server "$weston_pid"
