@@ -1,6 +1,7 @@
 # Shared by the desktop tests: a private desktop stack of real servers (Xorg with the dummy video
 # driver, openbox, PulseAudio or PipeWire; or a Wayland compositor: weston, mutter or KWin with
-# Xwayland, sway without), each started here and ended by its PID, and the game started on it as a player starts it: no SDL variable set.
+# Xwayland, sway without), each started here and ended by its PID, and the game started on it
+# as a player starts it: no SDL variable set.
 # Usage: source desktop_lib.sh GAME_BINARY
 source "$(dirname "${BASH_SOURCE[0]}")/../game/e2e_lib.sh" "$1"
 # The test tools built beside the tests (randr_watch, close_request).
