@@ -48,11 +48,13 @@ need_tools() {
   exit 77
 }
 
-# Polls COMMAND... every 0.1 s for up to $1 seconds; true once it succeeds.
+# Polls COMMAND... every 0.1 s for up to $1 seconds; true once it succeeds. With while_running
+# set to a PID (while_running=PID wait_for ...), false at once when that process has ended.
 wait_for() {
   local limit=$(($1 * 10)) i=0
   shift
   while [ $i -lt $limit ]; do
+    [ -n "${while_running:-}" ] && ! kill -0 "$while_running" 2>/dev/null && return 1
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.1
     i=$((i + 1))
@@ -460,9 +462,10 @@ play_whole_game() { # LABEL
 }
 
 # The game's X window covers the X screen from its origin, as a full-screen window does: the
-# compositor shows it as it is, without scaling it. A desktop without X has its own.
+# compositor shows it as it is, without scaling it; the pointer stands in the middle of the
+# screen, which is the middle of the picture. A desktop without X has its own.
 check_game_window() { # LABEL
-  local window screen geometry
+  local window screen geometry where
   window=$(game_window)
   screen=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
   geometry=$(xwininfo -id "${window:-0}" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF }
@@ -470,6 +473,9 @@ check_game_window() { # LABEL
     END { print w "x" h "+" x "+" y }')
   echo "$1: the game's window is $geometry on the X screen's $screen"
   [ "$geometry" = "$screen+0+0" ] || fail "$1: the game's window is $geometry, not the whole $screen"
+  where=$(xdotool getmouselocation 2>/dev/null)
+  [[ "$where" == "x:$((${screen%x*} / 2)) y:$((${screen#*x} / 2)) "* ]] ||
+    fail "$1: the pointer is not in the middle of the screen: $where"
   # Docks and task switchers group the window with its launcher by its class: the entry's id.
   xprop -id "${window:-0}" WM_CLASS 2>/dev/null | grep -qx \
     'WM_CLASS(STRING) = "org.letterfight.LetterFight", "org.letterfight.LetterFight"' ||
@@ -578,16 +584,7 @@ find_xwayland() {
 
 # Polls COMMAND... every 0.1 s for up to $2 seconds while server $1 runs; true once it succeeds,
 # false at once when the server has ended.
-wait_server() {
-  local pid=$1 limit=$(($2 * 10)) i=0
-  shift 2
-  while [ $i -lt $limit ] && kill -0 "$pid" 2>/dev/null; do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
+wait_server() { while_running=$1 wait_for "${@:2}"; }
 
 # Fails with the tail of log files $2... and message $1.
 compositor_fail() {

@@ -7,7 +7,7 @@
 # status. Without Xwayland, on a compositor without a seat, the game says it has no display.
 # Usage: desktop_xwayland.sh GAME TOOLS_DIR
 source "$(dirname "$0")/desktop_lib.sh" "$1" "$2"
-need_tools xdotool xwininfo weston-screenshooter
+need_tools xdotool xwininfo xprop weston-screenshooter
 copy_game
 start_weston_xwayland
 start_pulse
@@ -20,32 +20,7 @@ server_crashes() { grep -c "Segmentation fault at address" "$work/weston.out"; }
 
 # --- A whole game.
 first_xwayland=$xwayland_pid
-start_desktop_game
-if ! wait_menu 30; then
-  fail "no menu within 30 s (Xwayland crashes: $(server_crashes))"
-  desktop_finish
-fi
-check_first_menu
-size=$(xwininfo -id "$(game_window)" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-[ "$size" = 1920x1080 ] || fail "the game's window is $size, not the output's 1920x1080"
-check_picture "weston's 16:9 output"
-# Full screen at the output's origin, so the middle of its picture is the middle of the output.
-where=$(xdotool getmouselocation 2>/dev/null)
-[[ "$where" == "x:960 y:540 "* ]] || fail "the pointer is not in the middle of the screen: $where"
-
-key Down
-shot down
-read -r -a moved <<<"$(menu_state down)"
-[ "${moved[4]}" -eq 3 ] && [ "${moved[5]}" -eq 1 ] ||
-  fail "Down did not move the selection to the second entry: ${moved[*]}"
-key Up
-play_to_first_hit
-key Escape
-wait_menu 10 || fail "Escape did not return to the menu"
-key Escape
-wait_exit 10
-[ "$game_status" -eq 0 ] || fail "Escape in the menu ended the game with status $game_status"
-[ -s "$work/err" ] && fail "the game wrote to standard error: $(head -c 300 "$work/err")"
+play_whole_game "weston's 16:9 output"
 sleep 0.5
 kill -0 "$first_xwayland" 2>/dev/null || fail "Xwayland did not outlive the game"
 [ "$(server_crashes)" -eq 0 ] || fail "Xwayland crashed: $(grep -A3 'Segmentation' "$work/weston.out")"
