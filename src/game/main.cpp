@@ -11,6 +11,7 @@
 #include "framework/state_manager.h"
 #include "game/main_loop.h"
 #include "game/menu_state.h"
+#include "graphics/display/display_claim.h"
 #include "graphics/display/graphics.h"
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/graphics_module.h"
@@ -26,6 +27,16 @@ namespace {
 [[noreturn]] void CannotOpenScreen(const std::string& why) {
   std::fprintf(stderr, "letterfight: cannot open the 1024 x 768 screen: %s\n", why.c_str());
   std::exit(1);
+}
+
+// A second game on a display would take the first one's mode for the desktop's and leave it
+// behind; it says so and ends before it touches the screen or the sound.
+void ClaimTheDisplay() {
+  std::string display;
+  if (ClaimDisplay("letterfight", display) == TDisplayClaim::Busy) {
+    std::fprintf(stderr, "letterfight: already running on display %s\n", display.c_str());
+    std::exit(1);
+  }
 }
 
 void OpenScreen() {
@@ -47,6 +58,7 @@ int main(int argc, char** argv) {
   StartProcess(argc, argv);
   return RunMain([] {
     InitRuntime();
+    ClaimTheDisplay();
     InitFramework();
     InitGraphics();
     InitAudio();

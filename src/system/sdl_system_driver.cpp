@@ -677,16 +677,18 @@ void TNativeSystemDriver::SetPointerPos(int32_t x, int32_t y) {
     return;
   }
   // A freshly shown window has no focus for a while (under Xwayland never without a keyboard).
-  // A full-screen one covers the screen from its origin, and what the player sees as the screen
-  // is its client area, so the screen coordinates count from there.
+  // A full-screen one covers its monitor, and what the player sees as the screen is its client
+  // area there, so the screen coordinates count from that.
   if (SDL_Window* window = ShownFullScreenWindow()) {
     if (OnXwayland()) {
       WarpInClientArea(window, x, y);
       return;
     }
     const TClientArea area = ClientArea(SDL_GetWindowID(window));
-    x += area.x;
-    y += area.y;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    x += left + area.x;
+    y += top + area.y;
   }
   if (!OnXwayland()) {
     SDL_WarpMouseGlobal(x, y);

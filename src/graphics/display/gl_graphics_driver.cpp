@@ -220,9 +220,7 @@ bool ModeForFullScreen(int32_t width, int32_t height, int32_t hz, SDL_DisplayMod
 // NOTE: the refresh rate stays the request's; it only chooses the swap interval, and SDL's
 // reading of it is a rounded guess on many servers.
 bool SwitchToFullScreen(TGLContextRecord* record, int32_t requestWidth, int32_t requestHeight) {
-  const int index = SDL_GetWindowDisplayIndex(record->window);
-  const int display = index < 0 ? 0 : index;
-  if (!SwitchDisplayMode(record, display)) return false;
+  if (!SwitchDisplayMode(record, 0)) return false;
   // NOTE: the window's mode, not the display's current one: SDL makes the switch itself only
   // when the hidden window is shown.
   SDL_DisplayMode mode{};
@@ -403,7 +401,11 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
   SetPixelFormat(flags);
   Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   if (fullScreen) windowFlags |= SDL_WINDOW_BORDERLESS;
-  const int at = fullScreen ? 0 : 32;
+  // NOTE: a full-screen window starts on the display whose mode it asks for, SDL's first, which
+  // is the desktop's primary monitor: SDL switches the monitor a window lies on.
+  SDL_Rect primary{0, 0, 0, 0};
+  if (fullScreen) SDL_GetDisplayBounds(0, &primary);
+  const int atX = fullScreen ? primary.x : 32, atY = fullScreen ? primary.y : 32;
   // NOTE: a full-screen window starts at the size of the mode it will get, not the request's,
   // and the switch asks for that size: a switch to another size would resize the window, and
   // the GL drawable learns of a resize only a frame or more later (later still through a window
@@ -414,7 +416,7 @@ TGraphicsRef TGLGraphicsDriver::CreateSurface(int32_t width, int32_t height, int
     width = mode.w;
     height = mode.h;
   }
-  SDL_Window* window = SDL_CreateWindow(WindowTitle(), at, at, width, height, windowFlags);
+  SDL_Window* window = SDL_CreateWindow(WindowTitle(), atX, atY, width, height, windowFlags);
   if (!window) return nullptr;  // no visual for these flags, or no window at all
 
   SDL_GL_MakeCurrent(shared_record.window, shared_record.context);

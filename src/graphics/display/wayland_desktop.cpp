@@ -21,6 +21,11 @@ const wl_registry_listener kListener = {Announced, Removed};
 
 bool WaylandDesktopWithoutSeat() {
   if (std::getenv("WAYLAND_SOCKET")) return false;
+  // Without a runtime folder only a socket named by its full path can be reached; libwayland
+  // would otherwise say on standard error that the folder is missing.
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const char* folder = std::getenv("XDG_RUNTIME_DIR");
+  if (!(folder && *folder) && !(name && name[0] == '/')) return false;
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return false;
   bool seat = false;

@@ -14,12 +14,15 @@ struct _XDisplay;  // Xlib's Display
 // it again does nothing.
 void EndOnLostX11Connection();
 
-// Before a full-screen window first switches the display mode: saves the X server's screen
-// configuration and starts a guardian process, which restores that configuration when this
-// process ends without having called ReleaseDesktopModeGuard (a crash, an abort, SIGKILL). A
-// display that offers no other mode (Xvfb) or emulates modes per client (Xwayland) needs no
-// guardian, and gets none. Returns the guardian's process id, or 0 when there is none. While a
-// guardian runs, a further call returns it again.
+// Before a full-screen window first switches the display mode: starts the mode guardian, the
+// program "letterfight-mode-guardian" beside the executable, in a session of its own and with
+// nothing of this process's open but its socket and the display claim. It reads the X screen's
+// layout itself and answers once it has it; this call waits for that answer. When this process
+// ends without having called ReleaseDesktopModeGuard (a crash, SIGKILL, a killed process group),
+// the guardian puts the layout back, once; it also ends when the X server goes. A display that
+// offers no other mode (Xvfb) or emulates modes per client (Xwayland) needs no guardian, and gets
+// none; nor does a program without the guardian beside it. Returns the guardian's process id, or
+// 0 when there is none. While a guardian runs, a further call returns it again.
 pid_t GuardDesktopMode();
 
 // The program has given the desktop its mode back itself: the guardian ends without touching
