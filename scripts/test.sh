@@ -61,7 +61,10 @@ if [ -z "${DISPLAY:-}" ]; then
   while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
   # -noreset: by default the server resets whenever its last client leaves, and a test that
   # connects during that reset is refused; parallel tests come and go all the time.
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  # A cookie of its own: only the tests may connect.
+  export XAUTHORITY="$PWD/$build_dir/xauthority"
+  bash scripts/x_cookie.sh "$XAUTHORITY" ":$n"
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$XAUTHORITY" >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   for _ in $(seq 1 100); do

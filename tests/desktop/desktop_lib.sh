@@ -68,13 +68,22 @@ free_display() {
   echo "$n"
 }
 
+# A cookie of the test's own for the X server it is about to start on $desktop_display, in
+# XAUTHORITY for every client of the test.
+x_cookie() {
+  need_tools xauth
+  export XAUTHORITY="$work/xauthority"
+  bash "$DESKTOP_DIR/../../scripts/x_cookie.sh" "$XAUTHORITY" ":$desktop_display"
+}
+
 # Xorg with the dummy video driver: a 1920 x 1080 desktop that offers other modes, 1024 x 768 at
 # 60 and 85 Hz among them, or those of config file $1 here. Sets DISPLAY.
 start_xorg() {
   need_tools Xorg xrandr xdpyinfo
   desktop_display=$(free_display 40)
+  x_cookie
   Xorg ":$desktop_display" -config "$DESKTOP_DIR/${1:-xorg-dummy.conf}" -noreset -nolisten tcp \
-    -logfile "$work/xorg.log" >"$work/xorg.out" 2>&1 &
+    -auth "$XAUTHORITY" -logfile "$work/xorg.log" >"$work/xorg.out" 2>&1 &
   add_server $!
   export DISPLAY=":$desktop_display"
   if ! wait_for 60 xdpyinfo; then
@@ -88,7 +97,9 @@ start_xorg() {
 start_xvfb() {
   need_tools Xvfb xdpyinfo
   desktop_display=$(free_display 40)
-  Xvfb ":$desktop_display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.out" 2>&1 &
+  x_cookie
+  Xvfb ":$desktop_display" -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
+    >"$work/xvfb.out" 2>&1 &
   add_server $!
   export DISPLAY=":$desktop_display"
   if ! wait_for 60 xdpyinfo; then
@@ -314,10 +325,12 @@ start_mode_watch() {
   wait_for 10 grep -q ready "$work/modes" || { echo "FAIL: the mode watch did not start"; exit 1; }
 }
 
-# The game from another directory with nothing SDL-specific in its environment.
+# The game from another directory with nothing SDL-specific in its environment; arguments go
+# before it in the command (variables for its environment, a command such as setsid that runs
+# it). Its standard error goes to $game_err when set, else to $work/err.
 start_desktop_game() {
   (cd "$work/elsewhere" && exec env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE \
-    "$@" "$game" >"$work/out" 2>"$work/err") &
+    "$@" "$game" >"$work/out" 2>"${game_err:-$work/err}") &
   game_pid=$!
 }
 

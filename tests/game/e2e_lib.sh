@@ -38,6 +38,8 @@ copy_game() {
   from=$(dirname "$E2E_GAME_SOURCE")
   mkdir -p "$work/game" "$work/elsewhere"
   cp "$E2E_GAME_SOURCE" "$work/game/letterfight"
+  # The mode guardian the game starts beside itself before a mode switch.
+  cp "$from/letterfight-mode-guardian" "$work/game/"
   for f in arial.ttf background.png background_menu.png backgroundmusic_game.ogg \
     backgroundmusic_menu.ogg buiu.ogg fx1.ogg laser.ogg tubo5.ogg; do
     [ -e "$from/$f" ] && cp "$from/$f" "$work/game/"

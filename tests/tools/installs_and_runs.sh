@@ -24,6 +24,7 @@ fi
 
 game_dir="$prefix/lib/letterfight"
 [ -x "$game_dir/letterfight" ] || fail "no executable $game_dir/letterfight"
+[ -x "$game_dir/letterfight-mode-guardian" ] || fail "the mode guardian is not installed beside the game"
 for name in arial.ttf background_menu.png background.png backgroundmusic_menu.ogg \
   backgroundmusic_game.ogg laser.ogg buiu.ogg fx1.ogg tubo5.ogg; do
   [ -s "$game_dir/$name" ] || fail "$name is not installed beside the game"

@@ -38,6 +38,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(readlink "$root/usr/games/letterfight")" = ../lib/letterfight/letterfight ] ||
   fail "/usr/games/letterfight is not a relative link to ../lib/letterfight/letterfight"
 [ -x "$root/usr/lib/letterfight/letterfight" ] || fail "no executable /usr/lib/letterfight/letterfight"
+[ -x "$root/usr/lib/letterfight/letterfight-mode-guardian" ] ||
+  fail "no mode guardian /usr/lib/letterfight/letterfight-mode-guardian beside the game"
 [ -e "$root/usr/bin/letterfight" ] && fail "the game is in /usr/bin as well as /usr/games"
 grep -q '^Section: games$' "$work/control" || fail "the section is not games"
 grep -Eq '^Maintainer: .+ <[^@ ]+@[^@ ]+\.[a-z]+>$' "$work/control" || fail "no maintainer address"

@@ -89,6 +89,9 @@ bool EnsureVideo() {
   if (video_up) return true;
   if (shut_down) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A full-screen window that loses the focus is minimised by FocusLost, after the desktop's
+  // layout is back.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
   // Docks and task switchers find a window's launcher and icon by the window's class (X11) or
   // app id (Wayland), which SDL takes from these and otherwise from the executable's name. A
   // player's own choice stays.
@@ -111,7 +114,10 @@ bool EnsureVideo() {
   }
   video_up = true;
   on_x11 = driver && std::strcmp(driver, "x11") == 0;
-  if (on_x11) EndOnLostX11Connection();
+  if (on_x11) {
+    EndOnLostX11Connection();
+    TolerateRefusedModeSwitches();
+  }
   modes_emulated =
       (on_x11 && DefaultDisplayIsXwayland()) || (driver && std::strcmp(driver, "wayland") == 0);
   if (!shutdown_registered) {
@@ -297,17 +303,18 @@ void CloseContext(TGLContextRecord* record) {
   if (record == fullscreen_window) fullscreen_window = nullptr;
   UnregisterWindowProc(record->windowId);
   SDL_GL_DeleteContext(record->context);
-  // Destroying a full-screen window gives the desktop its own mode back.
-  if (record->window) SDL_DestroyWindow(record->window);
   const bool wasFullScreen = record->kind == kFullScreen;
   Unlink(record);
+  const bool lastFullScreen = wasFullScreen && !AnyFullScreen();
+  if (lastFullScreen && on_x11) RestoreDesktopLayout();
+  // Destroying a full-screen window gives the desktop its own mode back.
+  if (record->window) SDL_DestroyWindow(record->window);
   delete record;
-  if (wasFullScreen && !AnyFullScreen()) ReleaseDesktopModeGuard();
+  if (lastFullScreen) ReleaseDesktopModeGuard();
 }
 
-// SDL keeps the mode switch itself: it minimises an exclusive full-screen window that loses the
-// focus (restoring the desktop mode) and switches back when it is restored. What is left here is
-// the bookkeeping and the swap interval.
+// SDL switches the mode again when a minimised full-screen window is restored; what is left here
+// is the bookkeeping and the swap interval.
 void FocusGained(TGLContextRecord* record) {
   if (record->kind != kFullScreen || record == fullscreen_window) return;
   fullscreen_window = record;
@@ -315,8 +322,13 @@ void FocusGained(TGLContextRecord* record) {
   swap_interval = -1;
 }
 
+// NOTE: SDL's own minimising on focus loss is off (EnsureVideo): it would switch back to the
+// desktop's mode before the program could put the layout back itself. Minimising the window
+// here makes SDL switch back, which then finds the mode in place.
 void FocusLost(TGLContextRecord* record) {
   if (record != fullscreen_window) return;
+  if (on_x11) RestoreDesktopLayout();
+  SDL_MinimizeWindow(record->window);
   SetSwapIntervalOn(record, 0);
   swap_interval = -1;
   fullscreen_window = nullptr;

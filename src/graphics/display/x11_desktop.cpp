@@ -39,6 +39,23 @@ extern "C" int OnLostConnection(Display* display) {
 
 pid_t guardian = 0;
 int guardian_socket = -1;
+// The layout as it was before the first switch, as this process read it itself.
+bool layout_saved = false;
+TScreenLayout desktop_layout;
+
+int randr_opcode = 0;
+XErrorHandler next_error_handler = nullptr;
+
+extern "C" int OnXError(Display* display, XErrorEvent* error) {
+  // NOTE: SDL switches one monitor's mode by first setting the whole screen to the size of that
+  // mode. Where the monitor does not lie at the screen's origin (a primary monitor on the right)
+  // that shrinks the screen on the way back, and the server then refuses the monitor its old
+  // place outside it. The game puts the layout back ahead of SDL (RestoreDesktopLayout), but a
+  // window manager may minimise the window, and SDL then switches back on its own; Xlib's
+  // default handler would end the game for that refusal.
+  if (randr_opcode > 0 && error->request_code == randr_opcode) return 0;
+  return next_error_handler ? next_error_handler(display, error) : 0;
+}
 
 // The guardian's program, installed beside the game's.
 constexpr char kGuardianProgram[] = "letterfight-mode-guardian";
@@ -130,6 +147,24 @@ void EndOnLostX11Connection() {
   XSetIOErrorHandler(OnLostConnection);
 }
 
+void TolerateRefusedModeSwitches() {
+  if (next_error_handler) return;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  int event = 0, error = 0;
+  if (!XQueryExtension(display, "RANDR", &randr_opcode, &event, &error)) randr_opcode = 0;
+  XCloseDisplay(display);
+  next_error_handler = XSetErrorHandler(OnXError);
+}
+
+void RestoreDesktopLayout() {
+  if (!layout_saved) return;
+  if (Display* display = XOpenDisplay(nullptr)) {
+    RestoreScreenLayout(display, desktop_layout);
+    XCloseDisplay(display);
+  }
+}
+
 void RequestFullScreenState(Display* display, unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -150,6 +185,7 @@ pid_t GuardDesktopMode() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;
   const bool needed = !IsXwaylandServer(display) && ScreenModesCanChange(display);
+  if (needed && !layout_saved) layout_saved = ReadScreenLayout(display, desktop_layout);
   const std::string name = DisplayString(display);
   XCloseDisplay(display);
   if (needed) guardian = SpawnGuardian(name);

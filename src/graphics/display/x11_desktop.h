@@ -29,6 +29,19 @@ pid_t GuardDesktopMode();
 // the display. Does nothing when no guardian runs.
 void ReleaseDesktopModeGuard();
 
+// Keeps the X server's refusal of a RandR request from ending the process, as Xlib's default
+// error handler would; every other error goes on to the handler that was in place. Call after
+// the video system is up, on X11 only; calling it again does nothing.
+void TolerateRefusedModeSwitches();
+
+// Puts the layout read before the first switch back, where anything differs from it. Called
+// ahead of SDL's own switch back to the desktop's mode, which then finds the mode in place and
+// does nothing: SDL switches a monitor by first setting the whole screen to the size of the
+// new mode, so for a monitor that does not lie at the screen's origin (a primary monitor right
+// of another) its switch back shrinks the screen and is then refused the monitor's old place.
+// Does nothing when no layout was read.
+void RestoreDesktopLayout();
+
 // Asks the window manager once more to show the mapped window full screen, with the message a
 // client sends for it. weston's window manager misses the state the window carried when it was
 // mapped and the message SDL sends right after the map, and leaves the window where a new
