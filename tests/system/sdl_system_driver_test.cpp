@@ -274,15 +274,6 @@ TEST_F(SdlPointerWindowTest, EnterAndLeaveByTheWindowsRealSizeAndThePointersReal
   Move(199, 99);
   Move(200, 99);  // one past the client width: outside
   Move(10, 20);
-  // The platform's leave notification: the pointer is now at (130, 90) on the screen, which is
-  // (30, 40) in the client area of the window at (100, 50).
-  SDL_WarpMouseGlobal(130, 90);
-  SDL_Event leave{};
-  leave.type = SDL_WINDOWEVENT;
-  leave.window.windowID = id;
-  leave.window.event = SDL_WINDOWEVENT_LEAVE;
-  ASSERT_EQ(SDL_PushEvent(&leave), 1) << SDL_GetError();
-  PollSystem();
   EXPECT_EQ(recorder->Texts(),
             "MouseEnter: data=0, mods=0, x=10, y=20, extra=\"\"\n"
             "MouseMove: data=0, mods=0, x=10, y=20, extra=\"\"\n"
@@ -290,8 +281,32 @@ TEST_F(SdlPointerWindowTest, EnterAndLeaveByTheWindowsRealSizeAndThePointersReal
             "MouseLeave: data=0, mods=0, x=200, y=99, extra=\"\"\n"
             "MouseMove: data=0, mods=0, x=200, y=99, extra=\"\"\n"
             "MouseEnter: data=0, mods=0, x=10, y=20, extra=\"\"\n"
-            "MouseMove: data=0, mods=0, x=10, y=20, extra=\"\"\n"
-            "MouseLeave: data=0, mods=0, x=30, y=40, extra=\"\"\n");
+            "MouseMove: data=0, mods=0, x=10, y=20, extra=\"\"\n");
+  // The platform's leave notification: the pointer is now at (130, 90) on the screen, which is
+  // (30, 40) in the client area of the window at (100, 50).
+  // NOTE: tests beside this one move the same X pointer; a leave read while another test had
+  // moved it is read again.
+  auto at = [](int x, int y) {
+    int gx = -1, gy = -1;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    return gx == x && gy == y;
+  };
+  bool still = false;
+  for (int attempt = 0; attempt < 20 && !still; ++attempt) {
+    if (attempt > 0) Move(10, 20);  // back inside, for another leave
+    recorder->Clear();
+    SDL_WarpMouseGlobal(130, 90);
+    const bool before = at(130, 90);
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = id;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    ASSERT_EQ(SDL_PushEvent(&leave), 1) << SDL_GetError();
+    PollSystem();
+    still = before && at(130, 90);
+  }
+  ASSERT_TRUE(still) << "other tests kept moving the pointer";
+  EXPECT_EQ(recorder->Texts(), "MouseLeave: data=0, mods=0, x=30, y=40, extra=\"\"\n");
 }
 
 // SDL's own view of the pointer follows the X server's events: pumps them until done() holds,
@@ -312,12 +327,18 @@ bool PumpUntil(Done done) {
 TEST_F(SdlPointerWindowTest, WithNoWindowActiveThePointerGoesToScreenCoordinates) {
   ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
   for (auto [x, y] : {std::pair{130, 90}, std::pair{20, 10}}) {
-    SetPointerPosition(x, y);
+    // NOTE: tests beside this one move the same X pointer; a move they undid is made again.
     int gx = -1, gy = -1;
-    EXPECT_TRUE(PumpUntil([&] {
-      SDL_GetGlobalMouseState(&gx, &gy);
-      return gx == x && gy == y;
-    })) << "the pointer is at (" << gx << ", " << gy << "), not (" << x << ", " << y << ")";
+    bool arrived = false;
+    for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+      SetPointerPosition(x, y);
+      arrived = PumpUntil([&] {
+        SDL_GetGlobalMouseState(&gx, &gy);
+        return gx == x && gy == y;
+      });
+    }
+    EXPECT_TRUE(arrived) << "the pointer is at (" << gx << ", " << gy << "), not (" << x << ", "
+                         << y << ")";
   }
 }
 

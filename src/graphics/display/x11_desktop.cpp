@@ -37,6 +37,8 @@ extern "C" int OnLostConnection(Display* display) {
   _exit(1);
 }
 
+// From the first switch of a run of full screen until the program gives the mode back.
+bool guarding = false;
 pid_t guardian = 0;
 int guardian_socket = -1;
 // The layout as it was before the first switch, as this process read it itself.
@@ -181,11 +183,13 @@ void RequestFullScreenState(Display* display, unsigned long window) {
 }
 
 pid_t GuardDesktopMode() {
-  if (guardian != 0) return guardian;
+  if (guarding) return guardian;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;
+  guarding = true;
   const bool needed = !IsXwaylandServer(display) && ScreenModesCanChange(display);
-  if (needed && !layout_saved) layout_saved = ReadScreenLayout(display, desktop_layout);
+  // Read afresh for each run of full screen: the player may have changed it in between.
+  layout_saved = needed && ReadScreenLayout(display, desktop_layout);
   const std::string name = DisplayString(display);
   XCloseDisplay(display);
   if (needed) guardian = SpawnGuardian(name);
@@ -193,6 +197,7 @@ pid_t GuardDesktopMode() {
 }
 
 void ReleaseDesktopModeGuard() {
+  guarding = false;
   if (guardian == 0) return;
   const char word = 'R';
   const ssize_t sent = send(guardian_socket, &word, 1, MSG_NOSIGNAL);

@@ -22,7 +22,8 @@ void EndOnLostX11Connection();
 // the guardian puts the layout back, once; it also ends when the X server goes. A display that
 // offers no other mode (Xvfb) or emulates modes per client (Xwayland) needs no guardian, and gets
 // none; nor does a program without the guardian beside it. Returns the guardian's process id, or
-// 0 when there is none. While a guardian runs, a further call returns it again.
+// 0 when there is none. Until ReleaseDesktopModeGuard, a further call returns the same answer
+// and reads nothing again.
 pid_t GuardDesktopMode();
 
 // The program has given the desktop its mode back itself: the guardian ends without touching
