@@ -66,6 +66,9 @@ for entry in "escape 0" "sigkill 137"; do
     show_other_window two_monitors_other
     wait_layout "$desktop" 2 && echo "focus away: both monitors back after $layout_wait s" ||
       fail "focus away: 2 s after the focus left the layout is $(layout), not $desktop"
+    # The game minimises itself after giving the monitors back; it comes back from there.
+    wait_for 2 sh -c "xprop -id $window WM_STATE | grep -q Iconic" ||
+      fail "focus away: the game's window is not minimised 2 s after the focus left"
     xdotool windowactivate "$window"
     wait_layout "$playing" 2 && echo "focus back: the primary switched again after $layout_wait s" ||
       fail "focus back: 2 s after the game was activated the layout is $(layout), not $playing"
