@@ -83,6 +83,17 @@ void SetSwapIntervalOn(TGLContextRecord* record, int interval) {
 
 void ShutDown();
 
+// Docks and task switchers find a window's launcher and icon by the window's class (X11) or app
+// id (Wayland), which SDL takes from these variables when its video starts, and otherwise from
+// the executable's name. A player's own choice stays.
+// NOTE: set when the driver is first made, at module start, while the program has one thread:
+// setenv beside a thread that reads the environment (SDL's audio thread looks up a hint there
+// as it starts) can pull the table from under that thread, which then crashes.
+void NameWindowsForTheDesktop() {
+  setenv("SDL_VIDEO_X11_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
+}
+
 // SDL's video, started on first need. A display that SDL can reach only through its offscreen
 // or dummy drivers counts as none, unless those were asked for by name.
 bool EnsureVideo() {
@@ -92,11 +103,6 @@ bool EnsureVideo() {
   // A full-screen window that loses the focus is minimised by FocusLost, after the desktop's
   // layout is back.
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
-  // Docks and task switchers find a window's launcher and icon by the window's class (X11) or
-  // app id (Wayland), which SDL takes from these and otherwise from the executable's name. A
-  // player's own choice stays.
-  setenv("SDL_VIDEO_X11_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", TGLGraphicsDriver::WindowClass(), 0);
   // NOTE: SDL 2.26's Wayland backend starts its pointer on the seat without asking whether the
   // compositor has one, and crashes where it has none (a compositor without input, which has
   // no keyboard for the game either). SDL is kept to X11 there, which an X server beside the
@@ -565,7 +571,10 @@ TPictureArea FitPicture(int32_t width, int32_t height, int32_t screenWidth, int3
 
 const TGLGraphicsDriverRef& GLGraphicsDriver() {
   // Never destroyed: surfaces and frames may outlive every static at exit.
-  static auto* driver = new TGLGraphicsDriverRef(std::make_shared<TGLGraphicsDriver>());
+  static auto* driver = [] {
+    NameWindowsForTheDesktop();
+    return new TGLGraphicsDriverRef(std::make_shared<TGLGraphicsDriver>());
+  }();
   return *driver;
 }
 
