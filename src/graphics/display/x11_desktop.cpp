@@ -1,6 +1,6 @@
-// The X11 desktop under the display driver: the end on a lost X connection, the guardian
-// process that restores the desktop's screen configuration after the game dies in full screen,
-// and the full-screen request sent again.
+// The X11 desktop under the display driver: the end on a lost X connection, the start of the
+// mode guardian, the desktop's layout put back ahead of SDL, RandR refusals that must not end
+// the game, and the full-screen request sent again.
 #include "graphics/display/x11_desktop.h"
 
 #include <X11/Xlib.h>

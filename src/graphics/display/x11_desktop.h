@@ -1,7 +1,8 @@
 // The X11 desktop under the display driver, where SDL leaves the game on its own: the end of
 // the game when the X server goes away, a guardian that gives the desktop its own display mode
-// back when the game dies while it has the mode switched, and the full-screen request repeated
-// for a window manager that does not take it from a new window's state.
+// back when the game dies while it has the mode switched, the desktop's layout put back where
+// SDL's own way back fails, and the full-screen request repeated for a window manager that does
+// not take it from a new window's state.
 #pragma once
 
 #include <sys/types.h>
