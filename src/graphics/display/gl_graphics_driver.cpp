@@ -120,10 +120,7 @@ bool EnsureVideo() {
   }
   video_up = true;
   on_x11 = driver && std::strcmp(driver, "x11") == 0;
-  if (on_x11) {
-    EndOnLostX11Connection();
-    TolerateRefusedModeSwitches();
-  }
+  if (on_x11) EndOnLostX11Connection();
   modes_emulated =
       (on_x11 && DefaultDisplayIsXwayland()) || (driver && std::strcmp(driver, "wayland") == 0);
   if (!shutdown_registered) {

@@ -149,16 +149,6 @@ void EndOnLostX11Connection() {
   XSetIOErrorHandler(OnLostConnection);
 }
 
-void TolerateRefusedModeSwitches() {
-  if (next_error_handler) return;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
-  int event = 0, error = 0;
-  if (!XQueryExtension(display, "RANDR", &randr_opcode, &event, &error)) randr_opcode = 0;
-  XCloseDisplay(display);
-  next_error_handler = XSetErrorHandler(OnXError);
-}
-
 void RestoreDesktopLayout() {
   if (!layout_saved) return;
   if (Display* display = XOpenDisplay(nullptr)) {
@@ -188,6 +178,12 @@ pid_t GuardDesktopMode() {
   if (!display) return 0;
   guarding = true;
   const bool needed = !IsXwaylandServer(display) && ScreenModesCanChange(display);
+  // Where modes really switch, a refusal of SDL's must not end the game (OnXError).
+  int event = 0, error = 0;
+  if (needed && !next_error_handler &&
+      XQueryExtension(display, "RANDR", &randr_opcode, &event, &error)) {
+    next_error_handler = XSetErrorHandler(OnXError);
+  }
   // Read afresh for each run of full screen: the player may have changed it in between.
   layout_saved = needed && ReadScreenLayout(display, desktop_layout);
   const std::string name = DisplayString(display);

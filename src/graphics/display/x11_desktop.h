@@ -24,17 +24,14 @@ void EndOnLostX11Connection();
 // offers no other mode (Xvfb) or emulates modes per client (Xwayland) needs no guardian, and gets
 // none; nor does a program without the guardian beside it. Returns the guardian's process id, or
 // 0 when there is none. Until ReleaseDesktopModeGuard, a further call returns the same answer
-// and reads nothing again.
+// and reads nothing again. Where modes really switch, it also keeps the X server's refusal of a
+// RandR request from ending the process, as Xlib's default error handler would; every other
+// error still goes to the handler that was in place.
 pid_t GuardDesktopMode();
 
 // The program has given the desktop its mode back itself: the guardian ends without touching
 // the display. Does nothing when no guardian runs.
 void ReleaseDesktopModeGuard();
-
-// Keeps the X server's refusal of a RandR request from ending the process, as Xlib's default
-// error handler would; every other error goes on to the handler that was in place. Call after
-// the video system is up, on X11 only; calling it again does nothing.
-void TolerateRefusedModeSwitches();
 
 // Puts the layout read before the first switch back, where anything differs from it. Called
 // ahead of SDL's own switch back to the desktop's mode, which then finds the mode in place and
