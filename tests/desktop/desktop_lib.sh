@@ -148,20 +148,28 @@ session_bus() {
 }
 
 # PulseAudio of its own with a null sink "letterfight" as the default; the game finds it through
-# XDG_RUNTIME_DIR as a desktop session's programs do.
+# XDG_RUNTIME_DIR as a desktop session's programs do. Its PID is $pulse_pid.
+#
+# The sink is read steadily at a sound card's pace, as a speaker would. A null sink that nobody
+# reads renders up to 2 s ahead while it idles, and a stream that joins it then gets no request
+# for that long: the game takes such a silence for a lost server and reopens its device, again
+# and again, and a recording started meanwhile catches the gaps of a fixture, not of the game.
 start_pulse() {
   need_tools pulseaudio pactl parec
   session_dirs
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
     --load=module-native-protocol-unix --load="module-null-sink sink_name=letterfight" \
     --load=module-always-sink >"$work/pulse.log" 2>&1 &
-  add_server $!
+  pulse_pid=$!
+  add_server $pulse_pid
   if ! wait_for 30 pactl info; then
     echo "FAIL: PulseAudio did not start:"
     cat "$work/pulse.log"
     exit 1
   fi
   pactl set-default-sink letterfight
+  parec -d letterfight.monitor --latency-msec=10 >/dev/null 2>&1 &
+  add_server $!
   sound_server=pulse
   record_through=pulse
 }

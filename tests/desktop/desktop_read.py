@@ -157,13 +157,20 @@ def onsets(recording, sound, least):
     found = []
     at = 0
     while at < len(score):
-        stretch = score[at : at + n]
-        best = int(np.argmax(stretch))
-        if stretch[best] >= least:
-            found.append((at + best, float(stretch[best])))
-            at += best + n
-        else:
+        best = at + int(np.argmax(score[at : at + n]))
+        if score[best] < least:
             at += n
+            continue
+        # A stretch can end just before the sound's true place and find only a partial match
+        # (music repeats itself): a higher peak within a sound's length after it is the same
+        # onset, better aligned, and stepping a whole length past the first would skip it.
+        while best + 1 < len(score):
+            ahead = best + 1 + int(np.argmax(score[best + 1 : best + 1 + n]))
+            if score[ahead] <= score[best]:
+                break
+            best = ahead
+        found.append((best, float(score[best])))
+        at = best + n
     return found
 
 

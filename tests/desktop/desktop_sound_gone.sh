@@ -10,7 +10,7 @@ copy_game
 start_xorg
 start_wm
 start_pulse
-pulse=${server_pids[-1]}
+pulse=$pulse_pid
 
 start_desktop_game
 if ! wait_menu 30; then
