@@ -98,10 +98,12 @@ constexpr int64_t kMaxGlyphEms = 8;
 // part of a glyph.
 constexpr int64_t kRoundingSlack = 2;
 
-// Whether a bitmap of w x h pixels is within the bound for the face's current size.
-bool GlyphFits(FT_Face face, int64_t w, int64_t h) {
-  const FT_Size_Metrics& m = face->size->metrics;
-  const int64_t side = kMaxGlyphEms * std::max<int64_t>(m.x_ppem, m.y_ppem) + kRoundingSlack;
+// Whether a bitmap of w x h pixels is within the bound for an em of `em` pixels. The em is the
+// pixel size that was set, not the size's x_ppem or y_ppem: a bitmap font's strike derives
+// those from resolutions of its own, and a PCF font whose horizontal resolution is 250 times
+// its vertical one reports an x_ppem of 8000 at 32 pixels.
+bool GlyphFits(int64_t em, int64_t w, int64_t h) {
+  const int64_t side = kMaxGlyphEms * em + kRoundingSlack;
   return w >= 0 && h >= 0 && w <= side && h <= side;
 }
 
@@ -114,22 +116,22 @@ int64_t PixelSpan(FT_Pos lo, FT_Pos hi) {
 // Loads glyph g into the face's slot as a rendered bitmap, measuring it first: a bitmap glyph (an
 // embedded strike, a bitmap-only font) by the size it declares, read without its pixels, and an
 // outline by its control box before it is rendered. A glyph outside the bound is not loaded.
-bool LoadBoundedGlyph(FT_Face face, FT_UInt g) {
+bool LoadBoundedGlyph(FT_Face face, int32_t em, FT_UInt g) {
   const FT_GlyphSlot slot = face->glyph;
   if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT | FT_LOAD_BITMAP_METRICS_ONLY)) return false;
   if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
-    if (!GlyphFits(face, slot->bitmap.width, slot->bitmap.rows)) return false;
+    if (!GlyphFits(em, slot->bitmap.width, slot->bitmap.rows)) return false;
     if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT)) return false;
   }
   // Measured again whatever the second load gave: nothing promises it is the kind of glyph the
   // first one measured.
   switch (slot->format) {
     case FT_GLYPH_FORMAT_BITMAP:
-      return GlyphFits(face, slot->bitmap.width, slot->bitmap.rows);
+      return GlyphFits(em, slot->bitmap.width, slot->bitmap.rows);
     case FT_GLYPH_FORMAT_OUTLINE: {
       FT_BBox box;
       FT_Outline_Get_CBox(&slot->outline, &box);
-      return GlyphFits(face, PixelSpan(box.xMin, box.xMax), PixelSpan(box.yMin, box.yMax)) &&
+      return GlyphFits(em, PixelSpan(box.xMin, box.xMax), PixelSpan(box.yMin, box.yMax)) &&
              FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
     }
     default:
@@ -180,8 +182,8 @@ void TFreeTypeGlyph::GetBounds(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
 }
 
 TTrueTypeFace::~TTrueTypeFace() {
+  // The face first: it lives in the library's memory.
   if (ftFace) FT_Done_Face(ftFace);
-  if (library) FT_Done_FreeType(library);
 }
 
 int32_t TTrueTypeFace::GlyphIndexOf(int32_t character) {
@@ -194,7 +196,7 @@ TFaceGlyphRef TTrueTypeFace::GlyphAt(int32_t index) {
   if (glyphs[index]) return glyphs[index];
   auto glyph = std::make_shared<TFreeTypeGlyph>();
   glyphs[index] = glyph;
-  if (!LoadBoundedGlyph(ftFace, static_cast<FT_UInt>(index) + 1)) return glyph;
+  if (!LoadBoundedGlyph(ftFace, pixelSize, static_cast<FT_UInt>(index) + 1)) return glyph;
   const FT_GlyphSlot slot = ftFace->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   glyph->offsetX = slot->bitmap_left;
@@ -203,23 +205,21 @@ TFaceGlyphRef TTrueTypeFace::GlyphAt(int32_t index) {
   glyph->height = static_cast<int32_t>(bitmap.rows);
   glyph->advance = static_cast<float>(slot->advance.x >> 6);
   // A space has no bitmap; neither has a glyph with a width but no rows.
-  glyph->pixmap = FreeTypeBitmapToPixmap(library, bitmap);
+  glyph->pixmap = FreeTypeBitmapToPixmap(freetype->Handle(), bitmap);
   return glyph;
 }
 
 std::shared_ptr<TTrueTypeFace> TTrueTypeFace::Open(const std::string& source, int32_t size,
-                                                   int32_t style) {
+                                                   int32_t style, int64_t memoryBudget) {
   // Counting down from a negative size would run through four billion sizes.
   if (size <= 0) return nullptr;
   auto face = std::make_shared<TTrueTypeFace>();
-  if (FT_Init_FreeType(&face->library)) {
-    face->library = nullptr;
-    return nullptr;
-  }
+  face->freetype = TFreeTypeLibrary::Open(memoryBudget);
+  if (!face->freetype) return nullptr;
   // File paths and "protocol::path" sources alike come through the stream layer.
   face->memoryBuffer = LoadBytes(source);
   if (face->memoryBuffer.empty() || !TablesFit(face->memoryBuffer)) return nullptr;
-  if (FT_New_Memory_Face(face->library, face->memoryBuffer.data(),
+  if (FT_New_Memory_Face(face->freetype->Handle(), face->memoryBuffer.data(),
                          static_cast<FT_Long>(face->memoryBuffer.size()), 0, &face->ftFace)) {
     face->ftFace = nullptr;
     return nullptr;
@@ -229,6 +229,7 @@ std::shared_ptr<TTrueTypeFace> TTrueTypeFace::Open(const std::string& source, in
   int32_t s = size;
   while (s > 0 && FT_Set_Pixel_Sizes(face->ftFace, 0, static_cast<FT_UInt>(s))) --s;
   if (s == 0) return nullptr;
+  face->pixelSize = s;
   const FT_Size_Metrics& metrics = face->ftFace->size->metrics;
   face->lineHeight = static_cast<int32_t>(metrics.height >> 6);
   face->ascent = static_cast<int32_t>(metrics.ascender >> 6);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/images/font_face.h"
+#include "graphics/images/freetype_library.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -35,20 +36,24 @@ class TTrueTypeFace : public TFontFace {
   int32_t Height() override { return lineHeight; }
   int32_t GlyphCount() override { return static_cast<int32_t>(glyphs.size()); }
   int32_t GlyphIndexOf(int32_t character) override;
-  // Glyph index g of the face is cached at g - 1; a glyph FreeType cannot load, or whose bitmap
-  // would be over 8 ems on a side, stays cached as an empty glyph. Null for an index out of
-  // range.
+  // Glyph index g of the face is cached at g - 1; a glyph FreeType cannot load (within the
+  // face's memory budget), or whose bitmap would be over 8 ems on a side, stays cached as an
+  // empty glyph. Null for an index out of range.
   TFaceGlyphRef GlyphAt(int32_t index) override;
 
   // The source is a file path or a "protocol::path" source, read whole through the stream
-  // layer. Null when it gives no bytes, is not a font, or no pixel size from size down to 1 can
-  // be set; null at once for a size of 0 or less.
-  static std::shared_ptr<TTrueTypeFace> Open(const std::string& source, int32_t size,
-                                             int32_t style);
+  // layer. Null when it gives no bytes, is not a font, cannot be opened within the memory
+  // budget, or no pixel size from size down to 1 can be set; null at once for a size of 0 or
+  // less.
+  static std::shared_ptr<TTrueTypeFace> Open(
+      const std::string& source, int32_t size, int32_t style,
+      int64_t memoryBudget = TFreeTypeLibrary::kDefaultBudget);
 
-  // Each face has its own FreeType instance, released with it.
-  FT_LibraryRec_* library = nullptr;
+  // Each face has its own FreeType instance, with its own memory budget, released with it.
+  std::unique_ptr<TFreeTypeLibrary> freetype;
   FT_FaceRec_* ftFace = nullptr;
+  // The pixel size that was set: the face's em, by which glyphs are bounded.
+  int32_t pixelSize = 0;
   int32_t style = 0;
   int32_t lineHeight = 0;
   int32_t ascent = 0;

@@ -26,6 +26,19 @@ inline std::string GlyphBombPath() {
   return std::string(LETTERFIGHT_FONT_FIXTURES) + "/glyph_bomb.ttf";
 }
 
+// 1392 bytes of composite glyphs, 16 components a level and six levels deep, ending in an empty
+// glyph: loading one walks 16^6 components, and FreeType grew its component array to match
+// (840 MB) before any size was known.
+inline std::string CompositeBombPath() {
+  return std::string(LETTERFIGHT_FONT_FIXTURES) + "/composite_bomb.ttf";
+}
+
+// A PCF bitmap font of 8060 bytes whose horizontal resolution makes FreeType report an x_ppem of
+// 8000 at 32 pixels; a glyph in it claims 60000 x 60000 pixels and has no bitmap data.
+inline std::string WideResolutionPcfPath() {
+  return std::string(LETTERFIGHT_FONT_FIXTURES) + "/wide_resolution.pcf";
+}
+
 // An "incbin::" source over the bytes, kept alive for the rest of the process.
 inline std::string Embed(const std::string& name, Bytes bytes) {
   static std::vector<std::unique_ptr<Bytes>> kept;

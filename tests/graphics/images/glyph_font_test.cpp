@@ -203,6 +203,9 @@ std::vector<HostileFont> HostileFonts() {
   return {
       {"glyph_bomb.ttf: 570 bytes whose 'y' and U+007F outlines span 22526 x 27392 pixels",
        fixtures::GlyphBombPath()},
+      {"composite_bomb.ttf: every glyph 16^6 components deep", fixtures::CompositeBombPath()},
+      {"wide_resolution.pcf: x_ppem 8000 at 32 pixels, a glyph that claims 60000 x 60000",
+       fixtures::WideResolutionPcfPath()},
       {"Liberation Sans with a strike whose 'L' picture claims 30000 x 30000",
        fixtures::Embed("glyph_font_test/strike bomb.ttf",
                        fixtures::SansWithStrike(LoadBytes(kSans)))},
@@ -243,7 +246,8 @@ int LoadAndDrawWithin64Mb(const std::string& source) {
 }
 
 // Each font opens, and opening it and drawing with it stays under 64 MB (FreeType had filled
-// 617 MB for each of the bomb's big glyphs and 3.4 GB for the strike's picture). In a child
+// 617 MB for each of the bomb's big glyphs, allocated 3.4 GB for the strike's picture, grown
+// 840 MB of components and cleared 450 MB for the PCF glyph). In a child
 // process, so that the figure is the font's alone.
 TEST(HostileFontDeathTest, LoadingAndDrawingGrowsThePeakByLessThan64Mb) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
