@@ -113,9 +113,10 @@ TEST_F(TextMenuTest, EntriesKeepTheirPlacesWhereverTheSelectionIs) {
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(testing::Message() << "selected " << selected << ", entry " << k);
       const float scale = k == selected ? 2.0f : 1.5f;
-      EXPECT_FLOAT_EQ(glyphs[k].y, 100 + k * 1.3f * h);
-      // Centred on x 500 at its own scale.
-      EXPECT_FLOAT_EQ(glyphs[k].x, 500 - w * scale / 2);
+      // Where the layout puts the pen, to the whole pixel the glyph lands on: rows 1.3 lines
+      // apart, centred on x 500 at its own scale.
+      EXPECT_NEAR(glyphs[k].y, 100 + k * 1.3f * h, 0.5f);
+      EXPECT_NEAR(glyphs[k].x, 500 - w * scale / 2, 0.5f);
       EXPECT_FLOAT_EQ(glyphs[k].call.ix, scale);
       EXPECT_EQ(glyphs[k].call.blend, 3);
     }

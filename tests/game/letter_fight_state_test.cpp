@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/letter_sprite.h"
 #include "game/menu_state.h"
@@ -94,7 +95,10 @@ TEST_F(LetterFightTest, TheFirstWaveIsOneLetterAfterOneSecondAtTheRightEdge) {
   auto glyphs = driver->DrawnGlyphs(font);
   ASSERT_FALSE(glyphs.empty());
   EXPECT_EQ(glyphs[0].character, a->text[0]);
-  EXPECT_LT(glyphs[0].x, 1024);
+  // It moved left, and its glyph lands on the whole pixel nearest to where the pen puts it.
+  EXPECT_LT(a->position.x, 1024);
+  TImageGlyphRef g = font->GlyphAt(font->GlyphIndexOf(a->text[0]));
+  EXPECT_NEAR(glyphs[0].x, a->position.x + std::trunc(g->offsetX * a->scale.x), 0.5f);
   EXPECT_EQ(glyphs[0].call.red + glyphs[0].call.green + glyphs[0].call.blue, 0);
 }
 

@@ -55,8 +55,9 @@ TEST_F(MenuStateTest, ShowsFiveEntriesOverItsPictureWithTheFirstSelected) {
     const TDrawnGlyph& shadow = glyphs[at];
     const TDrawnGlyph& text = glyphs[at + entries[k].size()];
     at += 2 * entries[k].size();
-    EXPECT_FLOAT_EQ(text.y, 468 + k * 1.3f * h);
-    EXPECT_FLOAT_EQ(text.x, 512 - TextPixelWidth(entries[k]) * 1.5f / 2);
+    // Where the layout puts the pen, to the whole pixel the glyph lands on.
+    EXPECT_NEAR(text.y, 468 + k * 1.3f * h, 0.5f);
+    EXPECT_NEAR(text.x, 512 - TextPixelWidth(entries[k]) * 1.5f / 2, 0.5f);
     EXPECT_EQ(shadow.call.red + shadow.call.green + shadow.call.blue, 0);
     EXPECT_FLOAT_EQ(shadow.call.alpha, 0.7f);
     EXPECT_FLOAT_EQ(shadow.x - text.x, k == 0 ? -3 : 3);

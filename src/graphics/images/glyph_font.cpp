@@ -23,6 +23,21 @@ constexpr int32_t kBuiltInCount = 96;
 constexpr int32_t kBuiltInWidth = 8;
 constexpr int32_t kBuiltInHeight = 16;
 
+// An upright glyph's quad is put on whole pixels, its start at the pen rounded and its size
+// scaled and rounded, along one axis. The pen itself goes on unrounded, so the text keeps its
+// layout. A quad edge half-way across a pixel is the driver's to draw or not (llvmpipe and
+// softpipe choose differently), and the same glyph at different fractions of a pixel would be
+// sampled differently: on the grid, every driver draws the same text, each glyph alike.
+void LandOnAxis(float& at, float& size, float scale) {
+  at = std::floor(at + 0.5f);
+  if (scale != 0) size = std::floor(size * scale + 0.5f) / scale;
+}
+
+void LandOnWholePixels(float& tx, float& w, float ix, float& ty, float& h, float jy) {
+  LandOnAxis(tx, w, ix);
+  LandOnAxis(ty, h, jy);
+}
+
 }  // namespace
 
 void TImageGlyph::GetBounds(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
@@ -89,14 +104,16 @@ void TGlyphFont::DrawString(const std::u16string& text, float x, float y, float 
     if (index < 0) continue;
     const TImageGlyphRef glyph = GlyphAt(index);
     if (!glyph) continue;
-    // Offsets land on whole pixels, so scaled glyphs keep their sharp edges on the grid.
     const float ox = static_cast<float>(glyph->offsetX), oy = static_cast<float>(glyph->offsetY);
     const float dx = std::trunc(ox * ix + oy * iy);
     const float dy = std::trunc(ox * jx + oy * jy);
     if (glyph->image) {
       if (TImageFrameRef frame = glyph->image->GetFrame(0)) {
-        frame->DrawQuad(0, 0, static_cast<float>(glyph->image->width),
-                        static_cast<float>(glyph->image->height), x + dx, y + dy);
+        float w = static_cast<float>(glyph->image->width);
+        float h = static_cast<float>(glyph->image->height);
+        float tx = x + dx, ty = y + dy;
+        if (iy == 0 && jx == 0) LandOnWholePixels(tx, w, ix, ty, h, jy);
+        frame->DrawQuad(0, 0, w, h, tx, ty);
       }
     }
     x += glyph->advance * ix;

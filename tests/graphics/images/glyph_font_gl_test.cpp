@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "graphics/display/graphics.h"
@@ -136,6 +137,42 @@ TEST_F(GlyphFontGLTest, TurnedTrueTypeGlyphIsTheUprightOneTurned) {
     }
   }
   EXPECT_GT(inked, 50);
+}
+
+// Smoothed text started between pixels is drawn exactly as when started on the pixel its quads
+// are rounded to: no quad edge falls part-way across a pixel, where one driver draws the column
+// and another does not, and no glyph is sampled between its texels. A glyph at the menu's scale
+// of 1.5, and a word at scale 1 (whose pen keeps the start's fraction).
+TEST_F(GlyphFontGLTest, UprightTextBetweenPixelsIsDrawnAsOnTheWholePixel) {
+  TGlyphFontRef smooth = LoadFontFile(kSans, 32, FontStyleSmooth);
+  ASSERT_NE(smooth, nullptr);
+  UseFont(smooth);
+  SetBlendMode(BLEND_ALPHA);
+  SetDrawColor(255, 255, 255);
+  struct Case {
+    const char16_t* text;
+    float scale, between, whole;
+  } cases[] = {{u"C", 1.5f, 100.5f, 101}, {u"CREDITS", 1, 100.25f, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    SetDrawScale(c.scale, c.scale);
+    ClearScreen();
+    DrawTextAt(c.text, c.between, c.between);
+    TShot between = Shot(80, 80, 400, 120);
+    ClearScreen();
+    DrawTextAt(c.text, c.whole, c.whole);
+    TShot whole = Shot(80, 80, 400, 120);
+    ASSERT_NE(between.p, nullptr);
+    ASSERT_NE(whole.p, nullptr);
+    int inked = 0;
+    for (int32_t y = 80; y < 200; ++y) {
+      for (int32_t x = 80; x < 480; ++x) {
+        ASSERT_EQ(std::memcmp(between.At(x, y), whole.At(x, y), 3), 0) << x << "," << y;
+        inked += between.At(x, y)[0] > 200;
+      }
+    }
+    EXPECT_GT(inked, 100);
+  }
 }
 
 }  // namespace

@@ -123,23 +123,53 @@ TEST_F(GlyphFontTest, TrueTypeGlyphsLandWhereTheirMetricsSay) {
   EXPECT_EQ(driver->Count("CreateFrame"), 1);
 }
 
-TEST_F(GlyphFontTest, ScaledTextTruncatesOffsetsButMeasuresUnscaled) {
+// At the menu's scale of 1.5 and from a pen between pixels: offsets are scaled and cut to whole
+// pixels, the pen moves by the scaled advance unrounded, and each upright quad lands on whole
+// pixels, within half a pixel of where the pen puts it, at a whole scaled size within half a
+// pixel of the glyph's, the same for the same glyph wherever it falls. Turned text is not
+// rounded. Measuring stays unscaled.
+TEST_F(GlyphFontTest, ScaledUprightGlyphsLandOnWholePixelsWhileThePenRunsOn) {
   UseFont(sans);
-  const int32_t unscaled = TextPixelWidth(u"AV");
+  const std::u16string text = u"AVAV";
+  const int32_t unscaled = TextPixelWidth(text);
   SetDrawScale(1.5f, 1.5f);
-  EXPECT_EQ(TextPixelWidth(u"AV"), unscaled);
-  DrawTextAt(u"AV", 10, 20);
+  EXPECT_EQ(TextPixelWidth(text), unscaled);
+  DrawTextAt(text, 10.25f, 20.5f);
   auto glyphs = driver->DrawnGlyphs(sans);
-  ASSERT_EQ(glyphs.size(), 2u);
-  TImageGlyphRef a = Glyph(sans, 'A'), v = Glyph(sans, 'V');
-  // The quad's translation is the pen plus the offsets scaled and cut to whole pixels.
-  EXPECT_FLOAT_EQ(glyphs[0].call.Arg(4), 10 + std::trunc(a->offsetX * 1.5f));
-  EXPECT_FLOAT_EQ(glyphs[0].call.Arg(5), 20 + std::trunc(a->offsetY * 1.5f));
-  EXPECT_FLOAT_EQ(glyphs[1].call.Arg(4), 10 + 1.5f * a->advance + std::trunc(v->offsetX * 1.5f));
-  EXPECT_FLOAT_EQ(glyphs[1].call.Arg(5), 20 + std::trunc(v->offsetY * 1.5f));
+  ASSERT_EQ(glyphs.size(), 4u);
+  float pen = 10.25f;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    SCOPED_TRACE(i);
+    TImageGlyphRef g = Glyph(sans, text[i]);
+    const TDrawCall& call = glyphs[i].call;
+    const float x = call.Arg(4), y = call.Arg(5);
+    EXPECT_EQ(x, std::round(x));
+    EXPECT_EQ(y, std::round(y));
+    EXPECT_LE(std::fabs(x - (pen + std::trunc(g->offsetX * 1.5f))), 0.5f);
+    EXPECT_LE(std::fabs(y - (20.5f + std::trunc(g->offsetY * 1.5f))), 0.5f);
+    const float w = call.Arg(2) * 1.5f, h = call.Arg(3) * 1.5f;
+    EXPECT_NEAR(w, std::round(w), 1e-4);
+    EXPECT_NEAR(h, std::round(h), 1e-4);
+    EXPECT_LE(std::fabs(w - g->image->width * 1.5f), 0.5f);
+    EXPECT_LE(std::fabs(h - g->image->height * 1.5f), 0.5f);
+    if (i >= 2) {
+      EXPECT_EQ(call.Arg(2), glyphs[i - 2].call.Arg(2));
+    }
+    pen += 1.5f * g->advance;
+  }
   // The glyph itself is scaled by the matrix.
   EXPECT_FLOAT_EQ(glyphs[0].call.ix, 1.5f);
   EXPECT_FLOAT_EQ(glyphs[0].call.jy, 1.5f);
+
+  driver->ClearCalls();
+  SetDrawRotation(30);
+  DrawTextAt(u"A", 10.25f, 20.5f);
+  glyphs = driver->DrawnGlyphs(sans);
+  ASSERT_EQ(glyphs.size(), 1u);
+  TImageGlyphRef a = Glyph(sans, 'A');
+  EXPECT_EQ(glyphs[0].call.Arg(2), a->image->width);
+  EXPECT_EQ(glyphs[0].call.Arg(4), 10.25f + std::trunc(a->offsetX * glyphs[0].call.ix +
+                                                       a->offsetY * glyphs[0].call.iy));
 }
 
 TEST_F(GlyphFontTest, TextIsPlacedByOriginAndDrawHandle) {
