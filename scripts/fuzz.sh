@@ -36,6 +36,11 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 export SDL_AUDIODRIVER=dummy
 unset DISPLAY
 
+# A memory bomb is a finding like a crash: one allocation of 64 MB or more (no input of a few
+# kilobytes needs that much at once; the largest a real file of the tests makes is the 1024 x 768
+# RGBA background, 3 MB), or the process past 512 MB in all, which is the target's own 60 MB,
+# ASan's quarantine of freed blocks (256 MB) and room for many allocations that each stay under
+# the first limit. Options given after these override them.
 exec "$build/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
-  -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$findings/" "$@"
+  -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=512 -timeout=10 \
+  -print_final_stats=1 -artifact_prefix="$findings/" "$@"

@@ -5,9 +5,11 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "runtime/stream.h"
 
@@ -107,6 +109,45 @@ bool GlyphFits(int64_t em, int64_t w, int64_t h) {
   return w >= 0 && h >= 0 && w <= side && h <= side;
 }
 
+// The most components a TrueType composite glyph may stand for, every level expanded, and the
+// deepest it may nest. FreeType loads every component of every level and keeps a record of
+// each: a font of 1392 bytes whose glyphs are 16 components of 16 components, six levels deep,
+// stands for 35 million, and loading one glyph of it took FreeType 9 s and 800 MB. The most in
+// Liberation, DejaVu and the Noto TrueType fonts is 52 components, four levels deep (ligatures
+// in Noto Naskh Arabic).
+constexpr int64_t kMaxComponents = 1024;
+constexpr int32_t kMaxComponentDepth = 8;
+
+// How many components glyph g stands for, itself included, read level by level without loading
+// any outline; each glyph is counted once per face. Past kMaxComponents (or nested too deep,
+// which a glyph that contains itself always is) the count is kMaxComponents + 1.
+int64_t ComponentCount(FT_Face face, FT_UInt g, int32_t depth,
+                       std::unordered_map<uint32_t, int64_t>& counted) {
+  if (const auto it = counted.find(g); it != counted.end()) return it->second;
+  if (depth > kMaxComponentDepth) return kMaxComponents + 1;
+  int64_t total = 1;
+  if (FT_Load_Glyph(face, g, FT_LOAD_NO_RECURSE | FT_LOAD_NO_SCALE) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE) {
+    // Read out before the components' own loads replace the slot.
+    std::vector<FT_UInt> parts;
+    for (FT_UInt i = 0; i < face->glyph->num_subglyphs; ++i) {
+      FT_Int index, x, y;
+      FT_UInt flags;
+      FT_Matrix matrix;
+      if (FT_Get_SubGlyph_Info(face->glyph, i, &index, &flags, &x, &y, &matrix) == 0) {
+        parts.push_back(static_cast<FT_UInt>(index));
+      }
+    }
+    for (FT_UInt part : parts) {
+      total += ComponentCount(face, part, depth + 1, counted);
+      if (total > kMaxComponents) break;
+    }
+  }
+  total = std::min(total, kMaxComponents + 1);
+  counted[g] = total;
+  return total;
+}
+
 // The whole pixels from lo to hi (26.6 fixed point), the box rounded out to the pixel grid as the
 // renderer does; shifted before rounding so that no coordinate can overflow.
 int64_t PixelSpan(FT_Pos lo, FT_Pos hi) {
@@ -196,7 +237,11 @@ TFaceGlyphRef TTrueTypeFace::GlyphAt(int32_t index) {
   if (glyphs[index]) return glyphs[index];
   auto glyph = std::make_shared<TFreeTypeGlyph>();
   glyphs[index] = glyph;
-  if (!LoadBoundedGlyph(ftFace, pixelSize, static_cast<FT_UInt>(index) + 1)) return glyph;
+  const FT_UInt g = static_cast<FT_UInt>(index) + 1;
+  if (trueTypeOutlines && ComponentCount(ftFace, g, 0, componentCounts) > kMaxComponents) {
+    return glyph;
+  }
+  if (!LoadBoundedGlyph(ftFace, pixelSize, g)) return glyph;
   const FT_GlyphSlot slot = ftFace->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   glyph->offsetX = slot->bitmap_left;
@@ -230,6 +275,9 @@ std::shared_ptr<TTrueTypeFace> TTrueTypeFace::Open(const std::string& source, in
   while (s > 0 && FT_Set_Pixel_Sizes(face->ftFace, 0, static_cast<FT_UInt>(s))) --s;
   if (s == 0) return nullptr;
   face->pixelSize = s;
+  FT_ULong glyf = 0;
+  face->trueTypeOutlines =
+      FT_Load_Sfnt_Table(face->ftFace, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0;
   const FT_Size_Metrics& metrics = face->ftFace->size->metrics;
   face->lineHeight = static_cast<int32_t>(metrics.height >> 6);
   face->ascent = static_cast<int32_t>(metrics.ascender >> 6);

@@ -85,25 +85,23 @@ TEST(FreeTypeLibraryTest, AFaceWithinEveryBudgetOpensRightOrNotAtAll) {
   EXPECT_GT(refused, 0);
 }
 
-// The composite bomb: each glyph's component walk is cut off at the budget, the glyph is empty,
-// and the face stays usable for the next glyph.
-TEST(FreeTypeLibraryTest, CompositeGlyphsPastTheBudgetAreEmpty) {
+// The composite bomb with the face's count of components set aside, as for a kind of glyph the
+// count does not know: FreeType's walk through 16^6 components is cut off at the budget, the
+// glyph is empty, and nothing past the budget was held.
+TEST(FreeTypeLibraryTest, ABombGlyphStopsAtTheBudget) {
   InitGraphics();
-  auto face = TTrueTypeFace::Open(fixtures::CompositeBombPath(), 32, 0);
+  const int64_t budget = int64_t{2} << 20;
+  auto face = TTrueTypeFace::Open(fixtures::CompositeBombPath(), 32, 0, budget);
   ASSERT_NE(face, nullptr);
-  int32_t tried = 0;
-  for (char16_t c : std::u16string(u"AB")) {
-    const int32_t index = face->GlyphIndexOf(c);
-    if (index < 0) continue;
-    ++tried;
-    TFaceGlyphRef glyph = face->GlyphAt(index);
-    ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(glyph->GlyphPixmap(), nullptr);
-    EXPECT_EQ(glyph->Advance(), 0);
-  }
-  EXPECT_GT(tried, 0);
+  face->trueTypeOutlines = false;
+  const int32_t index = face->GlyphIndexOf('A');
+  ASSERT_GE(index, 0);
+  TFaceGlyphRef glyph = face->GlyphAt(index);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->GlyphPixmap(), nullptr);
+  EXPECT_EQ(glyph->Advance(), 0);
   EXPECT_GT(face->freetype->Refused(), 0);
-  EXPECT_LE(face->freetype->Peak(), TFreeTypeLibrary::kDefaultBudget);
+  EXPECT_LE(face->freetype->Peak(), budget);
 }
 
 }  // namespace

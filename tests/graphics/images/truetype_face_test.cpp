@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -238,6 +239,33 @@ INSTANTIATE_TEST_SUITE_P(
 // Bitmap glyphs are measured by the size they declare before their pixels are read: within the
 // bound they come out as FreeType gives them, beyond it (8 ems) empty, although FreeType would
 // render them.
+// Composites that stand for more than 1024 components in all are empty, found by counting
+// before FreeType loads them (it refused nothing and held next to nothing). The bomb's levels
+// count 1, 17 and 273 components (16 of the level below, and itself), then pass the bound.
+TEST_F(TrueTypeFaceTest, CompositesOfTooManyComponentsAreEmpty) {
+  auto face = TTrueTypeFace::Open(fixtures::CompositeBombPath(), 32, 0);
+  ASSERT_NE(face, nullptr);
+  std::vector<int64_t> counts;
+  for (int32_t i = 0; i < face->GlyphCount(); ++i) {
+    TFaceGlyphRef glyph = face->GlyphAt(i);
+    ASSERT_NE(glyph, nullptr);
+    const int64_t components = face->componentCounts.at(uint32_t(i) + 1);
+    counts.push_back(components);
+    if (components > 1024) {
+      EXPECT_EQ(glyph->GlyphPixmap(), nullptr) << i;
+      EXPECT_EQ(glyph->Advance(), 0) << i;
+    }
+  }
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  ASSERT_GE(counts.size(), 4u);
+  EXPECT_EQ(std::vector<int64_t>(counts.begin(), counts.begin() + 3),
+            (std::vector<int64_t>{1, 17, 273}));
+  EXPECT_GT(counts.back(), 1024);
+  EXPECT_EQ(face->freetype->Refused(), 0);
+  EXPECT_LT(face->freetype->Peak(), int64_t{1} << 20);
+}
+
 TEST_F(TrueTypeFaceTest, StrikeGlyphsBeyondTheBoundAreEmpty) {
   const struct Case {
     const char* name;
