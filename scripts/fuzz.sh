@@ -30,7 +30,9 @@ mkdir -p "$corpus" "$findings"
 
 # The two leaks outside our code are suppressed as in the sanitizer test suites; nothing else.
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
+# A quarantine of freed blocks smaller than ASan's 256 MB leaves the RSS limit below room for
+# what an input really holds; 64 MB still keeps a freed block unused for many inputs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:quarantine_size_mb=64}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # Nothing here needs a display or a sound device.
 export SDL_AUDIODRIVER=dummy
@@ -38,9 +40,10 @@ unset DISPLAY
 
 # A memory bomb is a finding like a crash: one allocation of 64 MB or more (no input of a few
 # kilobytes needs that much at once; the largest a real file of the tests makes is the 1024 x 768
-# RGBA background, 3 MB), or the process past 512 MB in all, which is the target's own 60 MB,
-# ASan's quarantine of freed blocks (256 MB) and room for many allocations that each stay under
-# the first limit. Options given after these override them.
+# RGBA background, 3 MB), or the process past 512 MB in all, which is the target's own 40 MB,
+# the quarantine, what ASan's allocator keeps of freed memory and its shadow of it, and room for
+# many allocations that each stay under the first limit. Options given after these override
+# them.
 exec "$build/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
   -max_total_time="$seconds" -malloc_limit_mb=64 -rss_limit_mb=512 -timeout=10 \
   -print_final_stats=1 -artifact_prefix="$findings/" "$@"

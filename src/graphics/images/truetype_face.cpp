@@ -111,19 +111,20 @@ bool GlyphFits(int64_t em, int64_t w, int64_t h) {
 
 // The most components a TrueType composite glyph may stand for, every level expanded, and the
 // deepest it may nest. FreeType loads every component of every level and keeps a record of
-// each: a font of 1392 bytes whose glyphs are 16 components of 16 components, six levels deep,
-// stands for 35 million, and loading one glyph of it took FreeType 9 s and 800 MB. The most in
-// Liberation, DejaVu and the Noto TrueType fonts is 52 components, four levels deep (ligatures
-// in Noto Naskh Arabic).
+// each, and its auto-hinter loads glyphs of its own choosing to measure a face: a font of 1392
+// bytes whose glyphs are 16 components of 16 components, six levels deep, stands for 35 million,
+// and loading one glyph of it took FreeType 9 s and 800 MB. The most in Liberation, DejaVu and
+// the Noto TrueType fonts is 52 components, four levels deep (ligatures in Noto Naskh Arabic).
 constexpr int64_t kMaxComponents = 1024;
 constexpr int32_t kMaxComponentDepth = 8;
 
 // How many components glyph g stands for, itself included, read level by level without loading
-// any outline; each glyph is counted once per face. Past kMaxComponents (or nested too deep,
-// which a glyph that contains itself always is) the count is kMaxComponents + 1.
-int64_t ComponentCount(FT_Face face, FT_UInt g, int32_t depth,
-                       std::unordered_map<uint32_t, int64_t>& counted) {
-  if (const auto it = counted.find(g); it != counted.end()) return it->second;
+// any outline; `counted` keeps each glyph's count (-1 until counted). Past kMaxComponents (or
+// nested too deep, which a glyph that contains itself always is) the count is
+// kMaxComponents + 1.
+int64_t ComponentCount(FT_Face face, FT_UInt g, int32_t depth, std::vector<int64_t>& counted) {
+  if (g >= counted.size()) return 1;  // no such glyph: FreeType loads nothing for it
+  if (counted[g] >= 0) return counted[g];
   if (depth > kMaxComponentDepth) return kMaxComponents + 1;
   int64_t total = 1;
   if (FT_Load_Glyph(face, g, FT_LOAD_NO_RECURSE | FT_LOAD_NO_SCALE) == 0 &&
@@ -143,9 +144,24 @@ int64_t ComponentCount(FT_Face face, FT_UInt g, int32_t depth,
       if (total > kMaxComponents) break;
     }
   }
-  total = std::min(total, kMaxComponents + 1);
-  counted[g] = total;
-  return total;
+  counted[g] = std::min(total, kMaxComponents + 1);
+  return counted[g];
+}
+
+// Whether every glyph of a face with TrueType outlines stands for at most kMaxComponents
+// components; faces of other outlines have no composites of this kind. Counting all of them
+// costs less than loading one glyph of a bomb: 0.8 ms for Liberation Sans, 17 ms for a face of
+// 38000 glyphs.
+bool ComponentsWithinBound(FT_Face face) {
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &length) != 0) {
+    return true;
+  }
+  std::vector<int64_t> counted(static_cast<size_t>(std::max<FT_Long>(face->num_glyphs, 0)), -1);
+  for (FT_UInt g = 0; g < counted.size(); ++g) {
+    if (ComponentCount(face, g, 0, counted) > kMaxComponents) return false;
+  }
+  return true;
 }
 
 // The whole pixels from lo to hi (26.6 fixed point), the box rounded out to the pixel grid as the
@@ -237,11 +253,7 @@ TFaceGlyphRef TTrueTypeFace::GlyphAt(int32_t index) {
   if (glyphs[index]) return glyphs[index];
   auto glyph = std::make_shared<TFreeTypeGlyph>();
   glyphs[index] = glyph;
-  const FT_UInt g = static_cast<FT_UInt>(index) + 1;
-  if (trueTypeOutlines && ComponentCount(ftFace, g, 0, componentCounts) > kMaxComponents) {
-    return glyph;
-  }
-  if (!LoadBoundedGlyph(ftFace, pixelSize, g)) return glyph;
+  if (!LoadBoundedGlyph(ftFace, pixelSize, static_cast<FT_UInt>(index) + 1)) return glyph;
   const FT_GlyphSlot slot = ftFace->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   glyph->offsetX = slot->bitmap_left;
@@ -269,15 +281,14 @@ std::shared_ptr<TTrueTypeFace> TTrueTypeFace::Open(const std::string& source, in
     face->ftFace = nullptr;
     return nullptr;
   }
+  // A font with a bomb in it is refused whole: the auto-hinter would load one on its own.
+  if (!ComponentsWithinBound(face->ftFace)) return nullptr;
   // A size the face refuses (a bitmap font without that strike) falls to the largest smaller
   // size it accepts.
   int32_t s = size;
   while (s > 0 && FT_Set_Pixel_Sizes(face->ftFace, 0, static_cast<FT_UInt>(s))) --s;
   if (s == 0) return nullptr;
   face->pixelSize = s;
-  FT_ULong glyf = 0;
-  face->trueTypeOutlines =
-      FT_Load_Sfnt_Table(face->ftFace, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0;
   const FT_Size_Metrics& metrics = face->ftFace->size->metrics;
   face->lineHeight = static_cast<int32_t>(metrics.height >> 6);
   face->ascent = static_cast<int32_t>(metrics.ascender >> 6);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "graphics/images/font_face.h"
@@ -38,15 +37,14 @@ class TTrueTypeFace : public TFontFace {
   int32_t GlyphCount() override { return static_cast<int32_t>(glyphs.size()); }
   int32_t GlyphIndexOf(int32_t character) override;
   // Glyph index g of the face is cached at g - 1; a glyph FreeType cannot load (within the
-  // face's memory budget), whose bitmap would be over 8 ems on a side, or that is a TrueType
-  // composite of more than 1024 components in all, stays cached as an empty glyph. Null for an
-  // index out of range.
+  // face's memory budget), or whose bitmap would be over 8 ems on a side, stays cached as an
+  // empty glyph. Null for an index out of range.
   TFaceGlyphRef GlyphAt(int32_t index) override;
 
   // The source is a file path or a "protocol::path" source, read whole through the stream
   // layer. Null when it gives no bytes, is not a font, cannot be opened within the memory
-  // budget, or no pixel size from size down to 1 can be set; null at once for a size of 0 or
-  // less.
+  // budget, has a TrueType composite glyph of more than 1024 components in all, or no pixel
+  // size from size down to 1 can be set; null at once for a size of 0 or less.
   static std::shared_ptr<TTrueTypeFace> Open(
       const std::string& source, int32_t size, int32_t style,
       int64_t memoryBudget = TFreeTypeLibrary::kDefaultBudget);
@@ -56,10 +54,6 @@ class TTrueTypeFace : public TFontFace {
   FT_FaceRec_* ftFace = nullptr;
   // The pixel size that was set: the face's em, by which glyphs are bounded.
   int32_t pixelSize = 0;
-  // TrueType outlines ('glyf'), whose composites are counted before they are loaded; the count
-  // of components each glyph counted so far stands for.
-  bool trueTypeOutlines = false;
-  std::unordered_map<uint32_t, int64_t> componentCounts;
   int32_t style = 0;
   int32_t lineHeight = 0;
   int32_t ascent = 0;

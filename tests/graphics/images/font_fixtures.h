@@ -33,6 +33,12 @@ inline std::string CompositeBombPath() {
   return std::string(LETTERFIGHT_FONT_FIXTURES) + "/composite_bomb.ttf";
 }
 
+// The same bomb four levels deep, with glyphs of 135440 components (found by fuzzing): FreeType's
+// auto-hinter loaded one of them on its own to measure the face.
+inline std::string ShallowCompositeBombPath() {
+  return std::string(LETTERFIGHT_FONT_FIXTURES) + "/composite_bomb_shallow.ttf";
+}
+
 // A PCF bitmap font of 8060 bytes whose horizontal resolution makes FreeType report an x_ppem of
 // 8000 at 32 pixels; a glyph in it claims 60000 x 60000 pixels and has no bitmap data.
 inline std::string WideResolutionPcfPath() {

@@ -85,23 +85,27 @@ TEST(FreeTypeLibraryTest, AFaceWithinEveryBudgetOpensRightOrNotAtAll) {
   EXPECT_GT(refused, 0);
 }
 
-// The composite bomb with the face's count of components set aside, as for a kind of glyph the
-// count does not know: FreeType's walk through 16^6 components is cut off at the budget, the
-// glyph is empty, and nothing past the budget was held.
+// The composite bomb loaded straight through FreeType, as the face would load a kind of glyph
+// nothing counts before: FreeType's walk through 16^6 components is cut off at the budget, the
+// load fails, nothing past the budget was held, and all of it comes back.
 TEST(FreeTypeLibraryTest, ABombGlyphStopsAtTheBudget) {
   InitGraphics();
+  std::vector<uint8_t> bomb = LoadBytes(fixtures::CompositeBombPath());
+  ASSERT_FALSE(bomb.empty());
   const int64_t budget = int64_t{2} << 20;
-  auto face = TTrueTypeFace::Open(fixtures::CompositeBombPath(), 32, 0, budget);
-  ASSERT_NE(face, nullptr);
-  face->trueTypeOutlines = false;
-  const int32_t index = face->GlyphIndexOf('A');
-  ASSERT_GE(index, 0);
-  TFaceGlyphRef glyph = face->GlyphAt(index);
-  ASSERT_NE(glyph, nullptr);
-  EXPECT_EQ(glyph->GlyphPixmap(), nullptr);
-  EXPECT_EQ(glyph->Advance(), 0);
-  EXPECT_GT(face->freetype->Refused(), 0);
-  EXPECT_LE(face->freetype->Peak(), budget);
+  auto library = TFreeTypeLibrary::Open(budget);
+  ASSERT_NE(library, nullptr);
+  const int64_t bare = library->Held();
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library->Handle(), bomb.data(), FT_Long(bomb.size()), 0, &face), 0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 32), 0);
+  const FT_UInt g = FT_Get_Char_Index(face, 'A');
+  ASSERT_NE(g, 0u);
+  EXPECT_NE(FT_Load_Glyph(face, g, FT_LOAD_RENDER), 0);
+  EXPECT_GT(library->Refused(), 0);
+  EXPECT_LE(library->Peak(), budget);
+  FT_Done_Face(face);
+  EXPECT_EQ(library->Held(), bare);
 }
 
 }  // namespace

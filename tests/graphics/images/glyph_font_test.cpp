@@ -227,13 +227,18 @@ TEST_F(GlyphFontTest, FontsThatCannotBeLoadedAreNull) {
 struct HostileFont {
   std::string name;
   std::string source;
+  // Refused whole, rather than opened with its worst glyphs empty.
+  bool refused = false;
 };
 
 std::vector<HostileFont> HostileFonts() {
   return {
       {"glyph_bomb.ttf: 570 bytes whose 'y' and U+007F outlines span 22526 x 27392 pixels",
        fixtures::GlyphBombPath()},
-      {"composite_bomb.ttf: every glyph 16^6 components deep", fixtures::CompositeBombPath()},
+      {"composite_bomb.ttf: glyphs of 16 components a level, six levels deep",
+       fixtures::CompositeBombPath(), true},
+      {"composite_bomb_shallow.ttf: the same four levels deep, 135440 components",
+       fixtures::ShallowCompositeBombPath(), true},
       {"wide_resolution.pcf: x_ppem 8000 at 32 pixels, a glyph that claims 60000 x 60000",
        fixtures::WideResolutionPcfPath()},
       {"Liberation Sans with a strike whose 'L' picture claims 30000 x 30000",
@@ -260,30 +265,31 @@ bool LoadAndDraw(const std::string& source) {
   return true;
 }
 
-// The exit status of a child that opens the font and draws with it: 0 when it opened and the
-// peak resident memory grew by less than 64 MB, 1 when it grew more, 2 when it did not open.
-// It says on standard error what it measured.
-int LoadAndDrawWithin64Mb(const std::string& source) {
+// The exit status of a child that opens the font and draws with it: 0 when it opened or was
+// refused as expected and the peak resident memory grew by less than 64 MB, 1 when it grew
+// more, 2 when it opened or not against the expectation. It says on standard error what it
+// measured.
+int LoadAndDrawWithin64Mb(const HostileFont& font) {
   const bool reset = ResetPeakResident();
   const long before = ProcStatusKb(reset ? "VmRSS" : "VmHWM");
   const auto start = std::chrono::steady_clock::now();
-  const bool opened = LoadAndDraw(source);
+  const bool opened = LoadAndDraw(font.source);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   const long grown = ProcStatusKb("VmHWM") - before;
   std::fprintf(stderr, "%s; the peak grew by %ld kB in %.0f ms", opened ? "opened" : "not opened",
                grown, took.count());
-  return !opened ? 2 : grown < 64 * 1024 ? 0 : 1;
+  return opened == font.refused ? 2 : grown < 64 * 1024 ? 0 : 1;
 }
 
-// Each font opens, and opening it and drawing with it stays under 64 MB (FreeType had filled
-// 617 MB for each of the bomb's big glyphs, allocated 3.4 GB for the strike's picture, grown
-// 840 MB of components and cleared 450 MB for the PCF glyph). In a child
-// process, so that the figure is the font's alone.
+// Each font opens (or is refused whole), and opening it and drawing with it stays under 64 MB
+// (FreeType had filled 617 MB for each of the bomb's big glyphs, allocated 3.4 GB for the
+// strike's picture, grown 819 MB of components and cleared 450 MB for the PCF glyph). In a
+// child process, so that the figure is the font's alone.
 TEST(HostileFontDeathTest, LoadingAndDrawingGrowsThePeakByLessThan64Mb) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const HostileFont& font : HostileFonts()) {
     SCOPED_TRACE(font.name);
-    EXPECT_EXIT(std::exit(LoadAndDrawWithin64Mb(font.source)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(LoadAndDrawWithin64Mb(font)), ::testing::ExitedWithCode(0), "");
   }
 }
 
@@ -302,7 +308,7 @@ TEST(HostileFontDeathTest, LoadingAndDrawingReturnsInABoundedAddressSpace) {
         {
           LimitAddressSpaceToMore(64);
           try {
-            std::exit(LoadAndDraw(font.source) ? 0 : 2);
+            std::exit(LoadAndDraw(font.source) != font.refused ? 0 : 2);
           } catch (const std::bad_alloc&) {
             std::fputs("ran out of memory", stderr);
             std::exit(3);

@@ -239,31 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Bitmap glyphs are measured by the size they declare before their pixels are read: within the
 // bound they come out as FreeType gives them, beyond it (8 ems) empty, although FreeType would
 // render them.
-// Composites that stand for more than 1024 components in all are empty, found by counting
-// before FreeType loads them (it refused nothing and held next to nothing). The bomb's levels
-// count 1, 17 and 273 components (16 of the level below, and itself), then pass the bound.
-TEST_F(TrueTypeFaceTest, CompositesOfTooManyComponentsAreEmpty) {
-  auto face = TTrueTypeFace::Open(fixtures::CompositeBombPath(), 32, 0);
-  ASSERT_NE(face, nullptr);
-  std::vector<int64_t> counts;
-  for (int32_t i = 0; i < face->GlyphCount(); ++i) {
-    TFaceGlyphRef glyph = face->GlyphAt(i);
-    ASSERT_NE(glyph, nullptr);
-    const int64_t components = face->componentCounts.at(uint32_t(i) + 1);
-    counts.push_back(components);
-    if (components > 1024) {
-      EXPECT_EQ(glyph->GlyphPixmap(), nullptr) << i;
-      EXPECT_EQ(glyph->Advance(), 0) << i;
-    }
+// A font with a composite glyph that stands for more than 1024 components in all does not
+// open: 16 components a level, six levels deep or four. (Liberation's and DejaVu's composites,
+// of up to 16 components four levels deep, open and render: see the ordinary fonts below.)
+TEST_F(TrueTypeFaceTest, FontsWithACompositeOfTooManyComponentsDoNotOpen) {
+  for (const std::string& bomb :
+       {fixtures::CompositeBombPath(), fixtures::ShallowCompositeBombPath()}) {
+    EXPECT_EQ(TTrueTypeFace::Open(bomb, 32, 0), nullptr) << bomb;
   }
-  std::sort(counts.begin(), counts.end());
-  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-  ASSERT_GE(counts.size(), 4u);
-  EXPECT_EQ(std::vector<int64_t>(counts.begin(), counts.begin() + 3),
-            (std::vector<int64_t>{1, 17, 273}));
-  EXPECT_GT(counts.back(), 1024);
-  EXPECT_EQ(face->freetype->Refused(), 0);
-  EXPECT_LT(face->freetype->Peak(), int64_t{1} << 20);
 }
 
 TEST_F(TrueTypeFaceTest, StrikeGlyphsBeyondTheBoundAreEmpty) {
