@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 struct TOggDecoder {
   OggVorbis_File file;
@@ -103,7 +104,27 @@ void CloseOggDecoder(TOggDecoder* decoder) {
   delete decoder;
 }
 
+namespace {
+
+// A buffer to decode into starts at what a file of its size plausibly decodes to and grows as
+// decoding really fills it, up to the frames the file announces: a few hundred bytes whose last
+// page announces hours of sound cost what they decode to, not what they claim. Real files
+// decode to 4 to 10 times their size (the game's); 32 times, and at least 1 MB, leaves nearly
+// every real file one buffer of exactly its length.
+constexpr int64_t kPlausibleBytesPerFileByte = 32;
+constexpr int64_t kFirstBytes = int64_t{1} << 20;
+
+TSampleBufferRef Grown(const TSampleBufferRef& sample, int32_t frames, int64_t kept) {
+  TSampleBufferRef grown = TSampleBuffer::Make(frames, sample->hz, sample->format);
+  std::memcpy(grown->samples, sample->samples, static_cast<size_t>(kept));
+  return grown;
+}
+
+}  // namespace
+
 TSampleBufferRef TOggSampleLoader::LoadSample(TStream& stream) {
+  const int64_t start = stream.Pos();
+  const int64_t size = stream.Size();
   int64_t frames = 0;
   int32_t channels = 0, hz = 0;
   TOggDecoder* decoder = OpenOggDecoder(stream, frames, channels, hz);
@@ -117,14 +138,30 @@ TSampleBufferRef TOggSampleLoader::LoadSample(TStream& stream) {
   const int64_t frameBytes = 2 * static_cast<int64_t>(channels);
   if ((channels == 1 || channels == 2) && hz > 0 && frames > 0 &&
       frames <= INT32_MAX / frameBytes) {
-    sample = TSampleBuffer::Make(static_cast<int32_t>(frames), hz,
+    int64_t room = frames;
+    if (start >= 0 && size > start) {
+      const int64_t plausible =
+          std::max(kFirstBytes, (size - start) * kPlausibleBytesPerFileByte) / frameBytes;
+      room = std::min(frames, std::max<int64_t>(plausible, 1));
+    }
+    sample = TSampleBuffer::Make(static_cast<int32_t>(room), hz,
                                  channels == 1 ? FormatMono16LE : FormatStereo16LE);
-    int64_t decoded = 0;
-    int32_t status = DecodeOggInto(decoder, sample->samples, frames * frameBytes, &decoded);
-    if (status != 0 || decoded < frameBytes) {
+    int64_t done = 0;
+    int32_t status = 0;
+    while (status == 0) {
+      int64_t decoded = 0;
+      const int64_t wanted = room * frameBytes - done;
+      status = DecodeOggInto(decoder, sample->samples + done, wanted, &decoded);
+      done += decoded;
+      // Short of the room: the stream has ended. Filled to the announced length: done.
+      if (decoded < wanted || room == frames) break;
+      room = std::min(frames, 2 * room);
+      sample = Grown(sample, static_cast<int32_t>(room), done);
+    }
+    if (status != 0 || done < frameBytes) {
       sample = nullptr;
     } else {
-      sample->length = static_cast<int32_t>(decoded / frameBytes);
+      sample->length = static_cast<int32_t>(done / frameBytes);
     }
   }
   CloseOggDecoder(decoder);

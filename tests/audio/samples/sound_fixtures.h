@@ -79,9 +79,20 @@ inline Bytes MakeOgg(int channels, int hz, int frames) {
   return file;
 }
 
-// Writes a granule position into the page'th page of an Ogg file and makes its checksum right
-// again: the way a damaged file claims a length it does not have.
+// Writes a granule position into the page'th page of an Ogg file (-1: the last) and makes its
+// checksum right again: the way a damaged file claims a length it does not have.
 inline void SetOggPageGranule(Bytes& file, int page, int64_t granule) {
+  if (page < 0) {
+    int pages = 0;
+    for (size_t at = 0; at + 27 <= file.size(); ++pages) {
+      size_t bodyBytes = 0;
+      for (size_t s = 0; s < file[at + 26] && at + 27 + s < file.size(); ++s) {
+        bodyBytes += file[at + 27 + s];
+      }
+      at += 27 + file[at + 26] + bodyBytes;
+    }
+    page += pages;
+  }
   size_t at = 0;
   for (int k = 0; at + 27 <= file.size(); ++k) {
     const size_t segments = file[at + 26];

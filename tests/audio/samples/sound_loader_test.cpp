@@ -132,6 +132,33 @@ TEST_F(LoaderTest, OggThatEndsEarlyKeepsWhatItDecoded) {
   EXPECT_NEAR(Level(sample, 0), 0.354, 0.03);
 }
 
+// A small file whose last page claims nearly 2^29 frames (2 GB of stereo, a length a buffer
+// can have) decodes to what it really holds, in a buffer of what its size makes plausible, not
+// of what it claims.
+TEST_F(LoaderTest, OggClaimingFarMoreThanItHoldsCostsWhatItDecodesTo) {
+  Bytes ogg = MakeOgg(2, 44100, 3000);
+  ASSERT_LT(ogg.size(), 32768u);
+  SetOggPageGranule(ogg, -1, 530000000);
+  auto sample = Load(ogg);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->format, 5);
+  EXPECT_NEAR(sample->length, 3000, 1100);
+  EXPECT_LE(sample->capacity, 1 << 20);
+  EXPECT_NEAR(Level(sample, 0), 0.354, 0.03);
+}
+
+// Longer than the first buffer (1 MB, for a file of a few kilobytes): the buffer grows as the
+// sound decodes, and the whole of it arrives.
+TEST_F(LoaderTest, OggLongerThanItsFirstBufferLoadsWhole) {
+  const Bytes ogg = MakeOgg(2, 44100, 600000);
+  ASSERT_LT(ogg.size() * 32, 600000u * 4);
+  auto sample = Load(ogg);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->length, 600000);
+  EXPECT_EQ(sample->capacity, 600000 * 4);
+  EXPECT_NEAR(Level(sample, 0), 0.354, 0.03);
+}
+
 TEST_F(LoaderTest, OggCutInTheAudioLoadsWhatItsWholePagesHold) {
   Bytes whole = MakeOgg(1, 44100, 200000);
   Bytes cut(whole.begin(), whole.begin() + whole.size() * 3 / 4);
