@@ -39,8 +39,8 @@ export SDL_AUDIODRIVER=dummy
 unset DISPLAY
 
 # A memory bomb is a finding like a crash: one allocation of 64 MB or more (no input of a few
-# kilobytes needs that much at once; the largest a real file of the tests makes is the 1024 x 768
-# RGBA background, 3 MB), or the process past 512 MB in all, which is the target's own 40 MB,
+# kilobytes needs that much at once; the largest the game's own files make is the menu music's
+# 5.6 MB of samples), or the process past 512 MB in all, which is the target's own 40 MB,
 # the quarantine, what ASan's allocator keeps of freed memory and its shadow of it, and room for
 # many allocations that each stay under the first limit. Options given after these override
 # them.

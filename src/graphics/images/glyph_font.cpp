@@ -104,6 +104,7 @@ void TGlyphFont::DrawString(const std::u16string& text, float x, float y, float 
     if (index < 0) continue;
     const TImageGlyphRef glyph = GlyphAt(index);
     if (!glyph) continue;
+    // Offsets land on whole pixels, so scaled glyphs keep their sharp edges on the grid.
     const float ox = static_cast<float>(glyph->offsetX), oy = static_cast<float>(glyph->offsetY);
     const float dx = std::trunc(ox * ix + oy * iy);
     const float dy = std::trunc(ox * jx + oy * jy);
