@@ -33,11 +33,6 @@ void LandOnAxis(float& at, float& size, float scale) {
   if (scale != 0) size = std::floor(size * scale + 0.5f) / scale;
 }
 
-void LandOnWholePixels(float& tx, float& w, float ix, float& ty, float& h, float jy) {
-  LandOnAxis(tx, w, ix);
-  LandOnAxis(ty, h, jy);
-}
-
 }  // namespace
 
 void TImageGlyph::GetBounds(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
@@ -113,7 +108,10 @@ void TGlyphFont::DrawString(const std::u16string& text, float x, float y, float 
         float w = static_cast<float>(glyph->image->width);
         float h = static_cast<float>(glyph->image->height);
         float tx = x + dx, ty = y + dy;
-        if (iy == 0 && jx == 0) LandOnWholePixels(tx, w, ix, ty, h, jy);
+        if (iy == 0 && jx == 0) {
+          LandOnAxis(tx, w, ix);
+          LandOnAxis(ty, h, jy);
+        }
         frame->DrawQuad(0, 0, w, h, tx, ty);
       }
     }

@@ -82,35 +82,30 @@ inline Bytes MakeOgg(int channels, int hz, int frames) {
 // Writes a granule position into the page'th page of an Ogg file (-1: the last) and makes its
 // checksum right again: the way a damaged file claims a length it does not have.
 inline void SetOggPageGranule(Bytes& file, int page, int64_t granule) {
-  if (page < 0) {
-    int pages = 0;
-    for (size_t at = 0; at + 27 <= file.size(); ++pages) {
-      size_t bodyBytes = 0;
-      for (size_t s = 0; s < file[at + 26] && at + 27 + s < file.size(); ++s) {
-        bodyBytes += file[at + 27 + s];
-      }
-      at += 27 + file[at + 26] + bodyBytes;
-    }
-    page += pages;
-  }
-  size_t at = 0;
-  for (int k = 0; at + 27 <= file.size(); ++k) {
-    const size_t segments = file[at + 26];
-    const size_t headerBytes = 27 + segments;
+  // Each whole page: where it starts, its header's and its body's bytes.
+  struct Page {
+    size_t at, headerBytes, bodyBytes;
+  };
+  std::vector<Page> pages;
+  for (size_t at = 0; at + 27 <= file.size();) {
+    const size_t headerBytes = 27 + size_t{file[at + 26]};
     if (at + headerBytes > file.size()) break;
     size_t bodyBytes = 0;
-    for (size_t s = 0; s < segments; ++s) bodyBytes += file[at + 27 + s];
+    for (size_t s = 27; s < headerBytes; ++s) bodyBytes += file[at + s];
     if (at + headerBytes + bodyBytes > file.size()) break;
-    if (k == page) {
-      for (int i = 0; i < 8; ++i) file[at + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
-      ogg_page whole{&file[at], static_cast<long>(headerBytes), &file[at + headerBytes],
-                     static_cast<long>(bodyBytes)};
-      ogg_page_checksum_set(&whole);
-      return;
-    }
+    pages.push_back({at, headerBytes, bodyBytes});
     at += headerBytes + bodyBytes;
   }
-  ADD_FAILURE() << "no page " << page;
+  if (page < 0) page += static_cast<int>(pages.size());
+  if (page < 0 || page >= static_cast<int>(pages.size())) {
+    ADD_FAILURE() << "no page " << page;
+    return;
+  }
+  const Page& p = pages[static_cast<size_t>(page)];
+  for (int i = 0; i < 8; ++i) file[p.at + 6 + i] = static_cast<uint8_t>(granule >> (8 * i));
+  ogg_page whole{&file[p.at], static_cast<long>(p.headerBytes), &file[p.at + p.headerBytes],
+                 static_cast<long>(p.bodyBytes)};
+  ogg_page_checksum_set(&whole);
 }
 
 // Fields left out of a designated initialiser keep these defaults.
