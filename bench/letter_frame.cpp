@@ -3,18 +3,22 @@
 // various colours, alphas, angles and places) and a HUD line, presented at once. Drawn through
 // the 2D state and the OpenGL render driver (glyphs on shared texture pages, and again with one
 // texture per glyph), and, as the peer, through SDL2's own renderer on its OpenGL back end with
-// the same glyph pixmaps as SDL textures. Also the limit: clearing and presenting alone.
+// the same glyph pixmaps as SDL textures. Also the limit: clearing and presenting alone, and the
+// ceiling: the same scene as the fewest OpenGL calls can draw it, every glyph in one atlas, the
+// background drawn solid, the letters and the HUD in one draw call.
 //
 // Run under an X display (Xvfb :N -screen 0 1024x768x24):
 //   bench_letter_frame [--shots=DIR] [seconds] [N...]
 // --shots writes one frame of each renderer at the last N as PNG files, to compare them.
 // The peer calls SDL directly: it is the yardstick, not part of the system.
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,146 @@ struct TOwnPath {
     SetDrawAlpha(1);
     SetDrawColor(255, 255, 0);
     DrawTextAt(kHud, 10, 10);
+    if (!shot.empty()) SavePixmapPng(CapturePixmap(0, 0, kWidth, kHeight), shot, 6);
+    FlipScreen(0);
+  }
+};
+
+// ---- The ceiling: one atlas, one draw call for the text
+
+struct TCeiling {
+  struct TCell {
+    bool drawn = false;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    int w = 0, h = 0, offsetX = 0, offsetY = 0;
+    float advance = 0;
+  };
+  struct TVertex {
+    float x, y, u, v;
+    uint8_t rgba[4];
+  };
+  static constexpr int kAtlas = 1024, kCell = 64, kGutter = 8;
+  GLuint atlas = 0, background = 0;
+  std::vector<TCell> cells;  // by character code 0..127
+  std::vector<TVertex> vertices;
+
+  // On the context OpenGraphics made: the same glyph pixmaps and filters as the game's text
+  // (linear, mipmapped), the background filtered as the game's.
+  void Open(const TPixmapRef& backgroundPixels, const TGlyphFontRef& font) {
+    TPixmapRef sheet = NewPixmap(kAtlas, kAtlas, PF_RGBA8888, 4);
+    std::memset(sheet->pixels, 0, static_cast<size_t>(sheet->pitch) * kAtlas);
+    cells.resize(128);
+    const int perRow = kAtlas / kCell;
+    for (int c = 32; c < 128; ++c) {
+      const int32_t index = font->GlyphIndexOf(c);
+      if (index < 0) continue;
+      TImageGlyphRef g = font->GlyphAt(index);
+      TCell& cell = cells[c];
+      cell.advance = g->advance;
+      cell.offsetX = g->offsetX;
+      cell.offsetY = g->offsetY;
+      if (!g->image) continue;
+      TPixmapRef rgba = g->image->pixmaps[0]->ToFormat(PF_RGBA8888);
+      const int x = (c % perRow) * kCell + kGutter, y = (c / perRow) * kCell + kGutter;
+      sheet->PasteFrom(rgba, x, y);
+      cell.drawn = true;
+      cell.w = rgba->width;
+      cell.h = rgba->height;
+      cell.u0 = static_cast<float>(x) / kAtlas;
+      cell.v0 = static_cast<float>(y) / kAtlas;
+      cell.u1 = static_cast<float>(x + cell.w) / kAtlas;
+      cell.v1 = static_cast<float>(y + cell.h) / kAtlas;
+    }
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, 0x8191 /* GL_GENERATE_MIPMAP */, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlas, kAtlas, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 sheet->pixels);
+
+    TPixmapRef padded = NewPixmap(kWidth, 1024, PF_RGBA8888, 4);
+    padded->PasteFrom(backgroundPixels, 0, 0);
+    glGenTextures(1, &background);
+    glBindTexture(GL_TEXTURE_2D, background);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 padded->pixels);
+  }
+
+  void Close() {
+    glDeleteTextures(1, &atlas);
+    glDeleteTextures(1, &background);
+  }
+
+  // A string's quads as the game lays them out: offsets turned and cut to whole pixels, upright
+  // glyphs on the pixel grid.
+  void Text(const std::u16string& text, float x, float y, float scale, float angle,
+            const uint8_t rgba[4]) {
+    const double radians = angle * M_PI / 180.0;
+    const float c = static_cast<float>(std::cos(radians)) * scale,
+                s = static_cast<float>(std::sin(radians)) * scale;
+    for (char16_t ch : text) {
+      if (ch >= 128) continue;
+      const TCell& g = cells[ch];
+      if (g.drawn) {
+        const float dx = std::trunc(g.offsetX * c - g.offsetY * s);
+        const float dy = std::trunc(g.offsetX * s + g.offsetY * c);
+        float tx = x + dx, ty = y + dy, w = static_cast<float>(g.w), h = static_cast<float>(g.h);
+        if (s == 0) {
+          tx = std::floor(tx + 0.5f);
+          ty = std::floor(ty + 0.5f);
+          w = std::floor(w * c + 0.5f) / c;
+          h = std::floor(h * c + 0.5f) / c;
+        }
+        const float xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
+        const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
+        for (int i = 0; i < 4; ++i) {
+          TVertex v{xs[i] * c - ys[i] * s + tx, xs[i] * s + ys[i] * c + ty, us[i], vs[i], {}};
+          std::memcpy(v.rgba, rgba, 4);
+          vertices.push_back(v);
+        }
+      }
+      x += g.advance * c;
+      y += g.advance * s;
+    }
+  }
+
+  void Frame(const std::vector<TLetter>& letters, const std::string& shot = "") {
+    PollSystem();
+    ClearScreen();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, background);
+    const float vMax = static_cast<float>(kHeight) / 1024;
+    const TVertex quad[4] = {{0, 0, 0, 0, {255, 255, 255, 255}},
+                             {kWidth, 0, 1, 0, {255, 255, 255, 255}},
+                             {kWidth, kHeight, 1, vMax, {255, 255, 255, 255}},
+                             {0, kHeight, 0, vMax, {255, 255, 255, 255}}};
+    glVertexPointer(2, GL_FLOAT, sizeof(TVertex), &quad[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &quad[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertex), quad[0].rgba);
+    glDrawArrays(GL_QUADS, 0, 4);
+
+    vertices.clear();
+    for (const TLetter& l : letters) {
+      const uint8_t rgba[4] = {static_cast<uint8_t>(l.red), static_cast<uint8_t>(l.green),
+                               static_cast<uint8_t>(l.blue), static_cast<uint8_t>(l.alpha * 255)};
+      Text(std::u16string(1, l.character), l.x, l.y, kScale, l.angle, rgba);
+    }
+    const uint8_t yellow[4] = {255, 255, 0, 255};
+    Text(kHud, 10, 10, 1, 0, yellow);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glVertexPointer(2, GL_FLOAT, sizeof(TVertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &vertices[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertex), vertices[0].rgba);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices.size()));
     if (!shot.empty()) SavePixmapPng(CapturePixmap(0, 0, kWidth, kHeight), shot, 6);
     FlipScreen(0);
   }
@@ -282,10 +426,10 @@ int main(int argc, char** argv) {
 
   struct TRow {
     int n;
-    double pages, ownTextures, peer;
+    double pages, ownTextures, peer, ceiling;
   };
   std::vector<TRow> rows;
-  for (int n : counts) rows.push_back({n, 0, 0, 0});
+  for (int n : counts) rows.push_back({n, 0, 0, 0, 0});
 
   double limit = 0;
   for (bool pages : {true, false}) {
@@ -311,6 +455,19 @@ int main(int argc, char** argv) {
   }
   GLRenderDriver()->SetTexturePages(true);
 
+  // The ceiling draws on the context the system's path opens, around the driver: nothing else
+  // draws through the driver until it is closed again.
+  if (!own.Open(true)) return 1;
+  TCeiling ceiling;
+  ceiling.Open(backgroundPixels, own.font);
+  for (TRow& row : rows) {
+    const std::vector<TLetter> letters = MakeLetters(row.n);
+    row.ceiling = Measure(seconds, [&] { ceiling.Frame(letters); });
+    if (!shots.empty() && &row == &rows.back()) ceiling.Frame(letters, shots + "/ceiling.png");
+  }
+  ceiling.Close();
+  CloseAppGraphics();
+
   TPeer peer;
   if (!peer.Open(backgroundPixels, own.font)) {
     std::fprintf(stderr, "peer: %s\n", SDL_GetError());
@@ -328,11 +485,12 @@ int main(int argc, char** argv) {
   peer.Close();
 
   std::printf("clear + present alone: %.0f fps (peer %.0f fps)\n", limit, peerLimit);
-  std::printf("%6s %14s %16s %14s %8s\n", "N", "pages fps", "own-texture fps", "SDL peer fps",
-              "ratio");
+  std::printf("%6s %10s %16s %13s %12s %13s %16s\n", "N", "pages fps", "own-texture fps",
+              "SDL peer fps", "ceiling fps", "pages / peer", "pages / ceiling");
   for (const TRow& row : rows) {
-    std::printf("%6d %14.1f %16.1f %14.1f %8.2f\n", row.n, row.pages, row.ownTextures, row.peer,
-                row.peer > 0 ? row.pages / row.peer : 0.0);
+    std::printf("%6d %10.1f %16.1f %13.1f %12.1f %13.2f %16.2f\n", row.n, row.pages,
+                row.ownTextures, row.peer, row.ceiling, row.peer > 0 ? row.pages / row.peer : 0.0,
+                row.ceiling > 0 ? row.pages / row.ceiling : 0.0);
   }
   return 0;
 }

@@ -6,12 +6,22 @@
 // (moving and drawing every sprite, the HUD) timed apart from presenting. Last, the letter
 // list's Sort after one insertion at growing lengths, which must stay close to linear.
 //
+// Every measured frame is traced: its update, draw and present times, what it asked of the
+// render driver (draw calls, frames made, texels written, switches to the shared context), the
+// main thread's allocations and the times the system took the CPU from it. The slowest 1 % are
+// listed with that trace, and again for an empty frame loop (clear and present alone) after the
+// round, which shows how uneven the machine itself is.
+//
 // Usage: bench_round_bench [GAME_DIR]  (GAME_DIR holds the game's assets: build/bin)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +33,7 @@
 #include "game/letter_sprite.h"
 #include "game/menu_state.h"
 #include "graphics/display/graphics.h"
+#include "graphics/drawing/gl_render_driver.h"
 #include "graphics/drawing/draw_graphics.h"
 #include "graphics/graphics_module.h"
 #include "graphics/images/glyph_font.h"
@@ -30,6 +41,21 @@
 #include "system/event.h"
 #include "system/random.h"
 #include "system/system_driver.h"
+
+// Allocations made by the thread that runs the frames.
+thread_local int64_t allocationsMade = 0;
+
+void* operator new(std::size_t size) {
+  ++allocationsMade;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -52,6 +78,70 @@ struct TStats {
                 sum / samples.size(), at(0.5), at(0.95), samples.back());
   }
 };
+
+// What one frame spent and asked for.
+struct TFrameTrace {
+  double at = 0;  // seconds since the measuring began
+  double update = 0, draw = 0, present = 0, whole = 0;
+  int64_t drawCalls = 0, framesMade = 0, texels = 0, switches = 0, allocations = 0;
+  long preempted = 0;  // involuntary context switches of the main thread
+  int letters = 0;
+};
+
+struct TTraceMark {
+  TGLDriverCounts counts;
+  int64_t allocations;
+  long preempted;
+  static TTraceMark Now() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {GLRenderDriver()->Counts(), allocationsMade, usage.ru_nivcsw};
+  }
+  void Into(const TTraceMark& later, TFrameTrace& trace) const {
+    trace.drawCalls = later.counts.drawCalls - counts.drawCalls;
+    trace.framesMade = later.counts.framesMade - counts.framesMade;
+    trace.texels = later.counts.texelsWritten - counts.texelsWritten;
+    trace.switches = later.counts.contextSwitches - counts.contextSwitches;
+    trace.allocations = later.allocations - allocations;
+    trace.preempted = later.preempted - preempted;
+  }
+};
+
+// The median, the 99th percentile and the worst of the whole frames, then the slowest 1 %
+// (at least 5) with what they did, slowest first.
+void PrintTrace(const char* name, std::vector<TFrameTrace> frames) {
+  if (frames.empty()) return;
+  std::sort(frames.begin(), frames.end(),
+            [](const TFrameTrace& a, const TFrameTrace& b) { return a.whole < b.whole; });
+  const double median = frames[(frames.size() - 1) / 2].whole;
+  const double p99 = frames[static_cast<size_t>(0.99 * (frames.size() - 1))].whole;
+  const double worst = frames.back().whole;
+  int64_t allocs = 0, switches = 0, made = 0;
+  long preempted = 0;
+  for (const TFrameTrace& f : frames) {
+    allocs += f.allocations;
+    switches += f.switches;
+    made += f.framesMade;
+    preempted += f.preempted;
+  }
+  std::printf(
+      "%s: %zu frames, median %.2f ms, p99 %.2f ms (%.2fx), worst %.2f ms (%.2fx); per frame "
+      "%.1f allocations, %.3f context switches, %.3f frames made, %.2f preemptions\n",
+      name, frames.size(), median, p99, p99 / median, worst, worst / median,
+      static_cast<double>(allocs) / frames.size(), static_cast<double>(switches) / frames.size(),
+      static_cast<double>(made) / frames.size(), static_cast<double>(preempted) / frames.size());
+  std::printf("  %7s %7s %7s %7s %7s %5s %5s %8s %5s %6s %5s %7s\n", "at s", "whole", "update",
+              "draw", "present", "calls", "made", "texels", "ctx", "allocs", "preem", "letters");
+  const size_t shown = std::max<size_t>(5, frames.size() / 100);
+  for (size_t i = 0; i < shown && i < frames.size(); ++i) {
+    const TFrameTrace& f = frames[frames.size() - 1 - i];
+    std::printf("  %7.2f %7.2f %7.2f %7.2f %7.2f %5lld %5lld %8lld %5lld %6lld %5ld %7d\n", f.at,
+                f.whole, f.update, f.draw, f.present, static_cast<long long>(f.drawCalls),
+                static_cast<long long>(f.framesMade), static_cast<long long>(f.texels),
+                static_cast<long long>(f.switches), static_cast<long long>(f.allocations),
+                f.preempted, f.letters);
+  }
+}
 
 void Frame(TStateManager& manager) {
   ClearScreen();
@@ -120,6 +210,7 @@ int main(int argc, char** argv) {
   round->roundTimer->startTime -= 140000;
   TStats update, draw, flip, frame;
   std::vector<int> letterCounts, fallingCounts;
+  std::vector<TFrameTrace> traces;
   const char16_t* typing = u"ETAOINSHRDLUCMFWYPVBGKQJXZ";
   int typed = 0;
   auto nextKey = Clock::now();
@@ -134,6 +225,7 @@ int main(int argc, char** argv) {
       DispatchEvent(MakeEvent(kEventKeyChar, nullptr, typing[typed++ % 26]));
       nextKey += std::chrono::milliseconds(1000);
     }
+    const TTraceMark mark = TTraceMark::Now();
     auto t0 = Clock::now();
     ClearScreen();
     manager.HandleEvents();
@@ -143,6 +235,7 @@ int main(int argc, char** argv) {
     auto t2 = Clock::now();
     FlipScreen(0);
     auto t3 = Clock::now();
+    const TTraceMark after = TTraceMark::Now();
     if (!measuring) continue;
     auto ms = [](auto a, auto b) {
       return std::chrono::duration<double, std::milli>(b - a).count();
@@ -153,6 +246,15 @@ int main(int argc, char** argv) {
     frame.Add(ms(t0, t3));
     letterCounts.push_back(round->letters->Count());
     fallingCounts.push_back(round->fallingLetters->Count());
+    TFrameTrace trace;
+    trace.at = ms(measured, t0) / 1000;
+    trace.update = ms(t0, t1);
+    trace.draw = ms(t1, t2);
+    trace.present = ms(t2, t3);
+    trace.whole = ms(t0, t3);
+    trace.letters = letterCounts.back() + fallingCounts.back();
+    mark.Into(after, trace);
+    traces.push_back(trace);
   }
   double seconds = MsSince(measured) / 1000;
   auto mean = [](const std::vector<int>& v) {
@@ -170,6 +272,28 @@ int main(int argc, char** argv) {
   draw.Print("draw (move, sprites, HUD)");
   flip.Print("present");
   frame.Print("whole frame");
+  PrintTrace("round trace", traces);
+
+  // The same machine, the round's music still playing, with nothing drawn: what is left is
+  // the machine's own unevenness.
+  std::vector<TFrameTrace> idle;
+  const auto idleStart = Clock::now();
+  while (MsSince(idleStart) < 10000) {
+    const TTraceMark mark = TTraceMark::Now();
+    auto t0 = Clock::now();
+    ClearScreen();
+    auto t1 = Clock::now();
+    FlipScreen(0);
+    auto t2 = Clock::now();
+    TFrameTrace trace;
+    mark.Into(TTraceMark::Now(), trace);
+    trace.at = std::chrono::duration<double>(t0 - idleStart).count();
+    trace.draw = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    trace.present = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    trace.whole = trace.draw + trace.present;
+    idle.push_back(trace);
+  }
+  PrintTrace("empty frame loop", idle);
 
   std::printf("Sort after one insertion:\n");
   for (int n : {250, 500, 1000, 2000, 4000}) {

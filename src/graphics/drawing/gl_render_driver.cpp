@@ -83,12 +83,14 @@ TPixmapRef NextLevel(const TPixmapRef& level) {
   return ResamplePixmap(level, w, h);
 }
 
-// Writes an RGBA8888 pixmap into level of the bound texture at (x, y).
-void UploadAt(const TPixmapRef& pixmap, int32_t level, int32_t x, int32_t y) {
+// Writes an RGBA8888 pixmap into level of the bound texture at (x, y); adds its texels to
+// written.
+void UploadAt(const TPixmapRef& pixmap, int32_t level, int32_t x, int32_t y, int64_t& written) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, pixmap->pitch / BytesPerPixel[pixmap->format]);
   glTexSubImage2D(GL_TEXTURE_2D, level, x, y, pixmap->width, pixmap->height, GL_RGBA,
                   GL_UNSIGNED_BYTE, pixmap->pixels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  written += int64_t{pixmap->width} * pixmap->height;
 }
 
 // A size x size block holding picture at (offset, offset) and, everywhere else, the picture's
@@ -211,6 +213,8 @@ TImageFrameRef TGLRenderDriver::CreateFrame(const TPixmapRef& pixmap, int32_t fl
   flags &= 6;
   auto frame = std::make_shared<TGLTextureFrame>();
   TGLGraphicsDriver& display = *GLGraphicsDriver();
+  ++counts_.framesMade;
+  ++counts_.contextSwitches;
   display.ToggleSharedContext();
   try {
     TPixmapRef picture = pixmap;
@@ -252,7 +256,7 @@ void TGLRenderDriver::MakeOwnTexture(TGLTextureFrame& frame, const TPixmapRef& p
     h = h > 1 ? h / 2 : 1;
   }
   for (int32_t l = 0;; ++l) {
-    UploadAt(level, l, 0, 0);
+    UploadAt(level, l, 0, 0, counts_.texelsWritten);
     if (!(flags & 4) || (level->width == 1 && level->height == 1)) break;
     level = NextLevel(level);
   }
@@ -293,6 +297,7 @@ bool TGLRenderDriver::PlaceOnPage(TGLTextureFrame& frame, const TPixmapRef& pict
     for (int32_t l = 0; l < made->levels; ++l) {
       glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, kPageSize >> l, kPageSize >> l, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, zeros.data());
+      counts_.texelsWritten += int64_t{kPageSize >> l} * (kPageSize >> l);
     }
     made->texture = name;
     page = made.get();
@@ -316,14 +321,16 @@ bool TGLRenderDriver::PlaceOnPage(TGLTextureFrame& frame, const TPixmapRef& pict
     // The picture with a one-texel frame of its own edge: left and top as the clamp of its own
     // texture gives, right and bottom as its repeated last column and row.
     TPixmapRef block = ClampedBlock(rgba, page->cellSide, 1);
-    UploadAt(block->SubView(0, 0, rgba->width + 2, rgba->height + 2), 0, cx, cy);
+    UploadAt(block->SubView(0, 0, rgba->width + 2, rgba->height + 2), 0, cx, cy,
+             counts_.texelsWritten);
     frame.uMin = static_cast<float>(cx + 1) * scale;
     frame.vMin = static_cast<float>(cy + 1) * scale;
   } else {
     // Every level of the texture the frame would have had, each clamped over its cell.
     TPixmapRef level = PaddedPicture(picture, tw, th);
     for (int32_t l = 0; l < page->levels; ++l) {
-      UploadAt(ClampedBlock(level, page->cellSide >> l, side >> l), l, cx >> l, cy >> l);
+      UploadAt(ClampedBlock(level, page->cellSide >> l, side >> l), l, cx >> l, cy >> l,
+               counts_.texelsWritten);
       if (l + 1 < page->levels) level = NextLevel(level);
     }
     frame.uMin = static_cast<float>(cx + side) * scale;
@@ -347,6 +354,7 @@ void TGLRenderDriver::ReleaseFrame(TGLTextureFrame& frame) {
     return;
   }
   Flush();
+  ++counts_.contextSwitches;
   GLGraphicsDriver()->ToggleSharedContext();
   GLuint name = frame.texture;
   glDeleteTextures(1, &name);
@@ -356,6 +364,7 @@ void TGLRenderDriver::ReleaseFrame(TGLTextureFrame& frame) {
 
 void TGLRenderDriver::DeletePage(TTexturePage* page) {
   Flush();
+  ++counts_.contextSwitches;
   GLGraphicsDriver()->ToggleSharedContext();
   GLuint name = page->texture;
   glDeleteTextures(1, &name);
@@ -475,6 +484,7 @@ void TGLRenderDriver::Flush() {
   glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &batch_[0].u);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertex), batch_[0].rgba);
   glDrawArrays(batch_mode_, 0, batch_count_);
+  ++counts_.drawCalls;
   batch_count_ = 0;
 }
 
@@ -553,6 +563,7 @@ void TGLRenderDriver::DrawPolygonPoints() {
   glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &polygon_[0].u);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertex), polygon_[0].rgba);
   glDrawArrays(GL_POLYGON, 0, static_cast<GLsizei>(polygon_.size()));
+  ++counts_.drawCalls;
 }
 
 void TGLRenderDriver::FillEllipse(float x0, float y0, float x1, float y1, float tx, float ty) {
@@ -607,6 +618,7 @@ void TGLRenderDriver::BlitPixmap(const TPixmapRef& pixmap, int32_t x, int32_t y)
   glBitmap(0, 0, 0, 0, static_cast<float>(x), static_cast<float>(-y - p->height), nullptr);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, p->pitch / 4);
   glDrawPixels(p->width, p->height, GL_RGBA, GL_UNSIGNED_BYTE, p->pixels);
+  ++counts_.drawCalls;
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   ApplyBlend(blend);
 }

@@ -31,6 +31,15 @@ class TGLTextureFrame : public TImageFrame {
 };
 using TGLTextureFrameRef = std::shared_ptr<TGLTextureFrame>;
 
+// What the driver has asked of OpenGL since it started, for telling where a frame's time went:
+// each count only grows.
+struct TGLDriverCounts {
+  int64_t drawCalls = 0;       // glDrawArrays and glDrawPixels
+  int64_t framesMade = 0;      // CreateFrame
+  int64_t texelsWritten = 0;   // texels given to glTexImage2D and glTexSubImage2D
+  int64_t contextSwitches = 0; // to the shared context and back, counted as one
+};
+
 class TGLRenderDriver : public TRenderDriver {
  public:
   std::u16string ToString() const override { return u"OpenGL"; }
@@ -73,6 +82,7 @@ class TGLRenderDriver : public TRenderDriver {
   int32_t LastPolygonPoints() const { return last_polygon_points_; }
   // The colour bytes r, g, b, a that the next primitive is drawn with.
   const uint8_t* ColorBytes() const { return color_; }
+  const TGLDriverCounts& Counts() const { return counts_; }
 
   static constexpr int32_t kPageSize = 1024;
   static constexpr int32_t kMaxPagedSide = 64;
@@ -119,6 +129,7 @@ class TGLRenderDriver : public TRenderDriver {
   std::vector<TVertex> polygon_;
   int32_t last_polygon_points_ = 0;
 
+  TGLDriverCounts counts_;
   bool pages_on_ = true;
   std::vector<std::unique_ptr<TTexturePage>> pages_;
 };
