@@ -5,7 +5,8 @@
 // texture per glyph), and, as the peer, through SDL2's own renderer on its OpenGL back end with
 // the same glyph pixmaps as SDL textures. Also the limit: clearing and presenting alone, and the
 // ceiling: the same scene as the fewest OpenGL calls can draw it, every glyph in one atlas, the
-// background drawn solid, the letters and the HUD in one draw call.
+// background drawn solid and, being drawn texel for pixel, nearest; the letters and the HUD in
+// one draw call.
 //
 // Run under an X display (Xvfb :N -screen 0 1024x768x24):
 //   bench_letter_frame [--shots=DIR] [seconds] [N...]
@@ -160,7 +161,7 @@ struct TCeiling {
   std::vector<TVertex> vertices;
 
   // On the context OpenGraphics made: the same glyph pixmaps and filters as the game's text
-  // (linear, mipmapped), the background filtered as the game's.
+  // (linear, mipmapped).
   void Open(const TPixmapRef& backgroundPixels, const TGlyphFontRef& font) {
     TPixmapRef sheet = NewPixmap(kAtlas, kAtlas, PF_RGBA8888, 4);
     std::memset(sheet->pixels, 0, static_cast<size_t>(sheet->pitch) * kAtlas);
@@ -198,7 +199,8 @@ struct TCeiling {
     padded->PasteFrom(backgroundPixels, 0, 0);
     glGenTextures(1, &background);
     glBindTexture(GL_TEXTURE_2D, background);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Drawn texel for pixel, nearest gives the pixels linear filtering would, for less.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -1,6 +1,7 @@
 // The letter-fight round at its hardest, run as the game runs it under an X display
 // (Xvfb :N -screen 0 1024x768x24): the real start-up to the menu's first presented frame, Enter
-// to the round's first presented frame, then the round from 140 s on at score 3000 (a wave of 3
+// to the round's first presented frame, the round's first 10 s (where every letter and digit is
+// drawn for the first time), then the round from 140 s on at score 3000 (a wave of 3
 // letters every frame) with a player typing a character a second: 10 s to fill the screen,
 // then the 30 s to the round's end measured, update (spawning, sorting, typing) and drawing
 // (moving and drawing every sprite, the HUD) timed apart from presenting. Last, the letter
@@ -33,8 +34,8 @@
 #include "game/letter_sprite.h"
 #include "game/menu_state.h"
 #include "graphics/display/graphics.h"
-#include "graphics/drawing/gl_render_driver.h"
 #include "graphics/drawing/draw_graphics.h"
+#include "graphics/drawing/gl_render_driver.h"
 #include "graphics/graphics_module.h"
 #include "graphics/images/glyph_font.h"
 #include "runtime/module_init.h"
@@ -205,15 +206,48 @@ int main(int argc, char** argv) {
   Frame(manager);
   std::printf("Enter to first round frame: %.0f ms\n", MsSince(enter));
 
+  // The round's first seconds, typed at as below.
+  const char16_t* typing = u"ETAOINSHRDLUCMFWYPVBGKQJXZ";
+  int typed = 0;
+  auto nextKey = Clock::now();
+  std::vector<TFrameTrace> firstSeconds;
+  const auto openingStart = Clock::now();
+  while (MsSince(openingStart) < 10000) {
+    if (Clock::now() >= nextKey) {
+      DispatchEvent(MakeEvent(kEventKeyChar, nullptr, typing[typed++ % 26]));
+      nextKey += std::chrono::milliseconds(1000);
+    }
+    const TTraceMark mark = TTraceMark::Now();
+    auto t0 = Clock::now();
+    ClearScreen();
+    manager.HandleEvents();
+    manager.Update();
+    auto t1 = Clock::now();
+    manager.Draw();
+    auto t2 = Clock::now();
+    FlipScreen(0);
+    auto t3 = Clock::now();
+    TFrameTrace trace;
+    mark.Into(TTraceMark::Now(), trace);
+    auto ms = [](auto a, auto b) {
+      return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    trace.at = ms(openingStart, t0) / 1000;
+    trace.update = ms(t0, t1);
+    trace.draw = ms(t1, t2);
+    trace.present = ms(t2, t3);
+    trace.whole = ms(t0, t3);
+    trace.letters = round->letters->Count() + round->fallingLetters->Count();
+    firstSeconds.push_back(trace);
+  }
+  PrintTrace("round's first 10 s", firstSeconds);
+
   // At its hardest: 140 s in, 3000 points.
   round->score = 3000;
   round->roundTimer->startTime -= 140000;
   TStats update, draw, flip, frame;
   std::vector<int> letterCounts, fallingCounts;
   std::vector<TFrameTrace> traces;
-  const char16_t* typing = u"ETAOINSHRDLUCMFWYPVBGKQJXZ";
-  int typed = 0;
-  auto nextKey = Clock::now();
   bool measuring = false;
   auto measured = Clock::now();
   while (manager.IsRunning()) {

@@ -5,6 +5,7 @@
 #include "game/menu_state.h"
 #include "graphics/display/graphics.h"
 #include "graphics/drawing/draw_graphics.h"
+#include "graphics/images/glyph_font.h"
 #include "runtime/text.h"
 #include "system/input.h"
 #include "system/random.h"
@@ -13,6 +14,10 @@ void TLetterFightState::Init() {
   FlushInput();
   CreateLists();
   LoadResources();
+  // A glyph drawn for the first time is made in the middle of a frame, which on a software
+  // rasteriser costs a frame's rendering: the letters, the digits and the HUD's text are made
+  // before the first frame instead.
+  PrepareGlyphs(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789: Time");
   hitSound = LoadSoundFile("tubo5.ogg", 0);
   music = LoadSoundFile("backgroundmusic_game.ogg", SoundLoop);
   effectChannel = NewChannel();

@@ -293,6 +293,29 @@ TEST_F(LetterFightTest, TheRoundEndsTheProgramAfter180Seconds) {
   EXPECT_EQ(std::count(sound->log.begin(), sound->log.end(), "halt #2"), 0);
 }
 
+// Making a glyph's frame in the middle of a frame stalls it: every glyph a round can show is
+// made before its first frame, so its frames make none, whatever letters fly, whatever the
+// HUD says.
+TEST_F(LetterFightTest, TheRoundsFramesMakeNoGlyphFrames) {
+  Frame();  // the background's frame is made here
+  for (char16_t c = u'A'; c <= u'Z'; ++c) Place(std::u16string(1, c), 1, 20.0f * (c - u'A'));
+  round->score = 1234567890;
+  Hold(9, true);
+  int made = 0;
+  for (int i = 0; i < 5; ++i) {
+    Frame(500);
+    made += driver->Count("CreateFrame");
+  }
+  const std::u16string drawn = DrawnText();
+  for (const char16_t* text :
+       {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"SCORE: 1234567890", u"Time: 178", u"FPS: "}) {
+    for (const char16_t* c = text; *c; ++c) {
+      EXPECT_NE(drawn.find(*c), std::u16string::npos) << static_cast<char>(*c);
+    }
+  }
+  EXPECT_EQ(made, 0);
+}
+
 TEST_F(LetterFightTest, MissingPictureAndHitSoundAreSkipped) {
   std::filesystem::remove(dir / "background.png");
   std::filesystem::remove(dir / "tubo5.ogg");

@@ -41,6 +41,17 @@ bool TextureFits(int32_t width, int32_t height) {
   return got != 0;
 }
 
+bool EveryPixelOpaque(const TPixmapRef& picture) {
+  const TPixmapRef rgba = picture->format == PF_RGBA8888 ? picture : picture->ToFormat(PF_RGBA8888);
+  for (int32_t y = 0; y < rgba->height; ++y) {
+    const uint8_t* row = rgba->PixelAddress(0, y);
+    for (int32_t x = 0; x < rgba->width; ++x) {
+      if (row[4 * x + 3] != 255) return false;
+    }
+  }
+  return true;
+}
+
 int32_t PowerOfTwoAtLeast(int32_t value) {
   int32_t p = 1;
   while (p < value && p < (1 << 30)) p <<= 1;
@@ -127,6 +138,8 @@ TGLTextureFrame::~TGLTextureFrame() {
 void TGLTextureFrame::DrawQuad(float x0, float y0, float x1, float y1, float tx, float ty) {
   TGLRenderDriver& driver = *GLRenderDriver();
   driver.TextureOn(texture);
+  driver.FitMaskTest(opaque);
+  driver.FitMagnification(*this, x0, y0, x1, y1, tx, ty);
   driver.QueueTexturedQuad(*this, x0, y0, x1, y1, tx, ty);
 }
 
@@ -173,6 +186,8 @@ void TGLRenderDriver::MakeCurrent(const TGraphicsRef& graphics) {
   blend_ = 0;
   bound_ = 0;
   texturing_ = 0;
+  alpha_test_ = false;
+  glDisable(GL_ALPHA_TEST);
   line_width_ = -1;
   glDisable(GL_TEXTURE_2D);
   glMatrixMode(GL_PROJECTION);
@@ -227,6 +242,12 @@ TImageFrameRef TGLRenderDriver::CreateFrame(const TPixmapRef& pixmap, int32_t fl
     FitTextureSize(tw, th);
     const int32_t w = std::min(picture->width, tw), h = std::min(picture->height, th);
     if (w != picture->width || h != picture->height) picture = ResamplePixmap(picture, w, h);
+    // The smaller mipmap levels of a picture that does not fill its texture mix in the
+    // transparent rest of it.
+    frame->opaque = (!(flags & 4) || (w == tw && h == th)) && EveryPixelOpaque(picture);
+    frame->flags = flags;
+    frame->width = w;
+    frame->height = h;
     if (!(pages_on_ && tw <= kMaxPagedSide && th <= kMaxPagedSide &&
           PlaceOnPage(*frame, picture, tw, th, flags))) {
       MakeOwnTexture(*frame, picture, tw, th, flags);
@@ -398,10 +419,47 @@ void TGLRenderDriver::TextureOff() {
   }
 }
 
+// Mask mode keeps what passes an alpha test of one half. A primitive none of whose fragments can
+// fail it (an opaque frame, or no texture, at an alpha of at least one half) is drawn without
+// the test: the same pixels, but a software rasteriser then knows the primitive is opaque and
+// skips what lies under it, which for a background over the whole screen is most of a frame.
+void TGLRenderDriver::FitMaskTest(bool opaqueTexels) {
+  if (blend_ != BLEND_MASK) return;
+  const bool needed = !(opaqueTexels && color_[3] >= 128);
+  if (needed == alpha_test_) return;
+  Flush();
+  if (needed) {
+    glEnable(GL_ALPHA_TEST);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+  }
+  alpha_test_ = needed;
+}
+
+// A filtered frame drawn upright, texel for pixel, on whole pixels samples every texel at its
+// centre, where linear filtering returns the texel itself: drawn nearest it gives the same
+// pixels, and a software rasteriser does that at a fraction of the cost (for a background over
+// the whole screen, a third of the frame). Only a texture of a frame's own switches filters; a
+// page's are shared by all its cells.
+void TGLRenderDriver::FitMagnification(TGLTextureFrame& frame, float x0, float y0, float x1,
+                                       float y1, float tx, float ty) {
+  if (frame.page || frame.flags != 2) return;
+  const float left = x0 + tx, top = y0 + ty;
+  const bool exact = ix_ == 1 && iy_ == 0 && jx_ == 0 && jy_ == 1 &&
+                     x1 - x0 == static_cast<float>(frame.width) &&
+                     y1 - y0 == static_cast<float>(frame.height) && std::floor(left) == left &&
+                     std::floor(top) == top;
+  if (exact == frame.magnifiesNearest) return;
+  Flush();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, exact ? GL_NEAREST : GL_LINEAR);
+  frame.magnifiesNearest = exact;
+}
+
 void TGLRenderDriver::ApplyBlend(int32_t mode) {
   if (mode == blend_) return;
   Flush();
   blend_ = mode;
+  alpha_test_ = mode == BLEND_MASK;
   switch (mode) {
     case BLEND_MASK:
       glDisable(GL_BLEND);
@@ -522,12 +580,14 @@ void TGLRenderDriver::ClearBuffer() {
 
 void TGLRenderDriver::PlotPoint(float x, float y) {
   TextureOff();
+  FitMaskTest(true);
   TVertex* v = Queue(GL_POINTS, 1);
   *v = {x + 0.5f, y + 0.5f, 0, 0, {color_[0], color_[1], color_[2], color_[3]}};
 }
 
 void TGLRenderDriver::StrokeLine(float x0, float y0, float x1, float y1, float tx, float ty) {
   TextureOff();
+  FitMaskTest(true);
   TVertex* v = Queue(GL_LINES, 2);
   v[0] = {x0 * ix_ + y0 * iy_ + tx + 0.5f,
           x0 * jx_ + y0 * jy_ + ty + 0.5f,
@@ -543,6 +603,7 @@ void TGLRenderDriver::StrokeLine(float x0, float y0, float x1, float y1, float t
 
 void TGLRenderDriver::FillQuad(float x0, float y0, float x1, float y1, float tx, float ty) {
   TextureOff();
+  FitMaskTest(true);
   TVertex* v = Queue(GL_QUADS, 4);
   const float xs[4] = {x0, x1, x1, x0};
   const float ys[4] = {y0, y0, y1, y1};
@@ -558,6 +619,7 @@ void TGLRenderDriver::FillQuad(float x0, float y0, float x1, float y1, float tx,
 void TGLRenderDriver::DrawPolygonPoints() {
   last_polygon_points_ = static_cast<int32_t>(polygon_.size());
   TextureOff();
+  FitMaskTest(true);
   Flush();
   glVertexPointer(2, GL_FLOAT, sizeof(TVertex), &polygon_[0].x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &polygon_[0].u);

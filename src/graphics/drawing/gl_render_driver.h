@@ -28,16 +28,23 @@ class TGLTextureFrame : public TImageFrame {
   // The page and cell the frame lives in, or null for a texture of its own.
   TTexturePage* page = nullptr;
   int32_t cell = -1;
+  // Whether every texel the frame can sample is fully opaque.
+  bool opaque = false;
+  // The frame flags that matter to a texture (2 and 4) and the picture's size in texels.
+  int32_t flags = 0;
+  int32_t width = 0, height = 0;
+  // Whether the frame's own texture magnifies nearest for now (see FitMagnification).
+  bool magnifiesNearest = false;
 };
 using TGLTextureFrameRef = std::shared_ptr<TGLTextureFrame>;
 
 // What the driver has asked of OpenGL since it started, for telling where a frame's time went:
 // each count only grows.
 struct TGLDriverCounts {
-  int64_t drawCalls = 0;       // glDrawArrays and glDrawPixels
-  int64_t framesMade = 0;      // CreateFrame
-  int64_t texelsWritten = 0;   // texels given to glTexImage2D and glTexSubImage2D
-  int64_t contextSwitches = 0; // to the shared context and back, counted as one
+  int64_t drawCalls = 0;        // glDrawArrays and glDrawPixels
+  int64_t framesMade = 0;       // CreateFrame
+  int64_t texelsWritten = 0;    // texels given to glTexImage2D and glTexSubImage2D
+  int64_t contextSwitches = 0;  // to the shared context and back, counted as one
 };
 
 class TGLRenderDriver : public TRenderDriver {
@@ -91,6 +98,11 @@ class TGLRenderDriver : public TRenderDriver {
 
   // Used by frames.
   void TextureOn(uint32_t texture);
+  // Sets the alpha test for the next primitive when in mask mode.
+  void FitMaskTest(bool opaqueTexels);
+  // Sets the magnification filter of a frame's own texture for the quad about to be queued.
+  void FitMagnification(TGLTextureFrame& frame, float x0, float y0, float x1, float y1, float tx,
+                        float ty);
   void QueueTexturedQuad(const TGLTextureFrame& frame, float x0, float y0, float x1, float y1,
                          float tx, float ty);
   void ReleaseFrame(TGLTextureFrame& frame);
@@ -116,6 +128,7 @@ class TGLRenderDriver : public TRenderDriver {
   int32_t blend_ = 0;
   uint32_t bound_ = 0;
   int32_t texturing_ = 0;
+  bool alpha_test_ = false;
   uint8_t color_[4] = {0, 0, 0, 0};
   float ix_ = 0, iy_ = 0, jx_ = 0, jy_ = 0;
   float line_width_ = -1;

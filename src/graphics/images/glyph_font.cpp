@@ -120,6 +120,15 @@ void TGlyphFont::DrawString(const std::u16string& text, float x, float y, float 
   }
 }
 
+void TGlyphFont::Prepare(const std::u16string& characters) {
+  for (char16_t ch : characters) {
+    const int32_t index = GlyphIndexOf(ch);
+    if (index < 0) continue;
+    const TImageGlyphRef glyph = GlyphAt(index);
+    if (glyph && glyph->image) glyph->image->GetFrame(0);
+  }
+}
+
 TGlyphFontRef TGlyphFont::Open(const std::string& source, int32_t size, int32_t style) {
   TFontFaceRef face = OpenFontFace(source, size, style);
   if (!face) return nullptr;
@@ -178,6 +187,10 @@ int32_t TextPixelWidth(const std::u16string& text) {
     w = static_cast<int32_t>(glyph->advance + static_cast<float>(w));
   }
   return w;
+}
+
+void PrepareGlyphs(const std::u16string& characters) {
+  if (const TGlyphFontRef& font = CurrentFont()) font->Prepare(characters);
 }
 
 int32_t FontLineHeight() {

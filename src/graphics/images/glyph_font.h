@@ -38,6 +38,9 @@ class TGlyphFont : public TObject {
   virtual TImageGlyphRef GlyphAt(int32_t index);
   virtual void DrawString(const std::u16string& text, float x, float y, float ix, float iy,
                           float jx, float jy);
+  // Makes the images of these characters' glyphs, and their frames for the current screen,
+  // now rather than in the frame that first draws them.
+  void Prepare(const std::u16string& characters);
 
   static TGlyphFontRef Open(const std::string& source, int32_t size, int32_t style);
   static TGlyphFontRef BuiltIn();
@@ -58,6 +61,8 @@ TGlyphFontRef LoadFontFile(const std::string& source, int32_t size, int32_t styl
 // Width of the text in the current font, unscaled.
 int32_t TextPixelWidth(const std::u16string& text);
 int32_t FontLineHeight();
+// Prepare of the current font.
+void PrepareGlyphs(const std::u16string& characters);
 
 // Module start-up: embeds the built-in font's data as "incbin::kestrelfont.bin" and registers
 // the TrueType face loader.

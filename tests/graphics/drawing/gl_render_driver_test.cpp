@@ -426,6 +426,96 @@ TEST_F(GLRenderDriverTest, TexturedQuadsKeepTheirOrderColourAndState) {
   EXPECT_RGB_NEAR(Pixel(62, 8), 0, 0, 0, 0);
 }
 
+// Mask mode drops what has an alpha below one half. The driver leaves the test out where
+// nothing can fail it; whatever it leaves out, the pixels must be those of the test.
+TEST_F(GLRenderDriverTest, MaskModeDropsExactlyWhatFailsTheAlphaTest) {
+  struct Case {
+    const char* what;
+    TPixmapRef picture;
+    int32_t flags;
+    bool opaque;
+  } cases[] = {
+      {"opaque", Solid(16, 16, 200, 100, 50), 0, true},
+      {"opaque, filling its mipmapped texture", Solid(16, 16, 200, 100, 50), 6, true},
+      {"opaque, not filling its mipmapped texture", Solid(10, 10, 200, 100, 50), 6, false},
+      {"one texel at 254", Solid(16, 16, 200, 100, 50), 0, false},
+      {"without alpha", Solid(16, 16, 200, 100, 50)->ToFormat(PF_RGB888), 0, true},
+      {"large, on a texture of its own", Solid(100, 80, 200, 100, 50), 2, true},
+  };
+  cases[3].picture->PixelAddress(15, 15)[3] = 254;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = std::static_pointer_cast<TGLTextureFrame>(driver->CreateFrame(c.picture, c.flags));
+    EXPECT_EQ(frame->opaque, c.opaque);
+  }
+
+  auto opaque = driver->CreateFrame(Solid(16, 16, 200, 100, 50), 0);
+  TPixmapRef holed = Solid(16, 16, 50, 200, 100);
+  holed->PixelAddress(4, 4)[3] = 100;  // below one half: dropped
+  holed->PixelAddress(5, 4)[3] = 128;  // at one half: kept
+  auto withHole = driver->CreateFrame(holed, 0);
+  driver->ApplyColor(255, 255, 255);
+  driver->ApplyBlend(BLEND_MASK);
+  driver->ApplyAlpha(1);
+  opaque->DrawQuad(0, 0, 16, 16, 0, 0);
+  driver->ApplyAlpha(0.4f);
+  opaque->DrawQuad(0, 0, 16, 16, 20, 0);  // fails everywhere
+  driver->ApplyAlpha(1);
+  opaque->DrawQuad(0, 0, 16, 16, 40, 0);
+  withHole->DrawQuad(0, 0, 16, 16, 40, 0);
+  driver->ApplyAlpha(0.4f);
+  driver->FillQuad(60, 0, 70, 10, 0, 0);  // untextured, fails
+  driver->ApplyAlpha(0.6f);
+  driver->FillQuad(80, 0, 90, 10, 0, 0);  // untextured, passes
+  EXPECT_RGB_NEAR(Pixel(8, 8), 200, 100, 50, 0);
+  EXPECT_RGB_NEAR(Pixel(28, 8), 0, 0, 0, 0);
+  EXPECT_RGB_NEAR(Pixel(44, 4), 200, 100, 50, 0);
+  EXPECT_RGB_NEAR(Pixel(45, 4), 50, 200, 100, 0);
+  EXPECT_RGB_NEAR(Pixel(48, 8), 50, 200, 100, 0);
+  EXPECT_RGB_NEAR(Pixel(65, 5), 0, 0, 0, 0);
+  EXPECT_RGB_NEAR(Pixel(85, 5), 255, 255, 255, 0);
+}
+
+// A filtered frame drawn texel for pixel shows its texels as they are, however the driver gets
+// there; moved by half a pixel or scaled, the same frame is filtered again: mixed greys
+// between its black and white columns.
+TEST_F(GLRenderDriverTest, FilteredFramesDrawnTexelForPixelShowTheirTexels) {
+  TPixmapRef stripes = NewPixmap(100, 4, PF_RGBA8888, 4);
+  for (int32_t x = 0; x < 100; ++x) {
+    for (int32_t y = 0; y < 4; ++y) stripes->PutPixelARGB(x, y, x % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+  }
+  auto frame = driver->CreateFrame(stripes, 2);
+  struct Step {
+    const char* what;
+    float x0, width, tx;
+    bool texels;  // each pixel its texel; otherwise some pixels are greys
+  } steps[] = {
+      {"texel for pixel", 0, 100, 10, true},
+      {"half a pixel to the right", 0, 100, 10.5f, false},
+      {"texel for pixel again", 0, 100, 10, true},
+      {"twice as wide", 0, 200, 10, false},
+      {"from a whole corner through the quad's own origin", 3, 100, 7, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    driver->ApplyBlend(BLEND_SOLID);
+    driver->ApplyColor(0, 0, 255);
+    driver->FillQuad(0, 20, 300, 30, 0, 0);
+    driver->ApplyColor(255, 255, 255);
+    frame->DrawQuad(step.x0, 0, step.x0 + step.width, 4, step.tx, 20);
+    const TPixmapRef row = driver->ReadPixels(20, 21, 60, 1);
+    bool texels = true, greys = false;
+    for (int32_t x = 0; x < 60; ++x) {
+      const TRgba p = At(row, x, 0);
+      const int texel = (x + 20 - static_cast<int>(step.x0 + step.tx)) % 2 ? 255 : 0;
+      texels = texels && p.r == texel && p.g == texel && p.b == texel;
+      greys = greys || (p.r != 0 && p.r != 255);
+    }
+    EXPECT_EQ(texels, step.texels);
+    EXPECT_EQ(greys, !step.texels);
+  }
+}
+
 // A small picture with smooth colour ramps and a soft round edge, like a glyph's.
 TPixmapRef RampPicture(int32_t w, int32_t h, int32_t seed) {
   TPixmapRef p = NewPixmap(w, h, PF_RGBA8888, 4);
