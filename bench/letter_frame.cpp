@@ -10,11 +10,13 @@
 //
 // Run under an X display (Xvfb :N -screen 0 1024x768x24):
 //   bench_letter_frame [--shots=DIR] [seconds] [N...]
-// --shots writes one frame of each renderer at the last N as PNG files, to compare them.
+// Each renderer runs twice, in two passes, and keeps its better rate. --shots writes one frame of
+// each renderer at the last N as PNG files, to compare them.
 // The peer calls SDL directly: it is the yardstick, not part of the system.
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -433,58 +435,65 @@ int main(int argc, char** argv) {
   std::vector<TRow> rows;
   for (int n : counts) rows.push_back({n, 0, 0, 0, 0});
 
-  double limit = 0;
-  for (bool pages : {true, false}) {
-    if (!own.Open(pages)) {
-      std::fprintf(stderr, "cannot open graphics (is DISPLAY set?)\n");
-      return 1;
+  // Every renderer runs in each of two passes and keeps its best rate: a pass the machine
+  // disturbed then weighs on no column more than on another.
+  double limit = 0, peerLimit = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (bool pages : {true, false}) {
+      if (!own.Open(pages)) {
+        std::fprintf(stderr, "cannot open graphics (is DISPLAY set?)\n");
+        return 1;
+      }
+      if (pages) {
+        limit = std::max(limit, Measure(seconds, [] {
+                           ClearScreen();
+                           FlipScreen(0);
+                         }));
+      }
+      for (TRow& row : rows) {
+        const std::vector<TLetter> letters = MakeLetters(row.n);
+        const double fps = Measure(seconds, [&] { own.Frame(letters); });
+        double& best = pages ? row.pages : row.ownTextures;
+        best = std::max(best, fps);
+        if (pass == 0 && !shots.empty() && &row == &rows.back()) {
+          own.Frame(letters, shots + (pages ? "/own_pages.png" : "/own_textures.png"));
+        }
+      }
+      CloseAppGraphics();
     }
-    if (pages) {
-      limit = Measure(seconds, [] {
-        ClearScreen();
-        FlipScreen(0);
-      });
-    }
+    GLRenderDriver()->SetTexturePages(true);
+
+    // The ceiling draws on the context the system's path opens, around the driver: nothing else
+    // draws through the driver until it is closed again.
+    if (!own.Open(true)) return 1;
+    TCeiling ceiling;
+    ceiling.Open(backgroundPixels, own.font);
     for (TRow& row : rows) {
       const std::vector<TLetter> letters = MakeLetters(row.n);
-      const double fps = Measure(seconds, [&] { own.Frame(letters); });
-      (pages ? row.pages : row.ownTextures) = fps;
-      if (!shots.empty() && &row == &rows.back()) {
-        own.Frame(letters, shots + (pages ? "/own_pages.png" : "/own_textures.png"));
-      }
+      row.ceiling = std::max(row.ceiling, Measure(seconds, [&] { ceiling.Frame(letters); }));
+      if (pass == 0 && !shots.empty() && &row == &rows.back())
+        ceiling.Frame(letters, shots + "/ceiling.png");
     }
+    ceiling.Close();
     CloseAppGraphics();
-  }
-  GLRenderDriver()->SetTexturePages(true);
 
-  // The ceiling draws on the context the system's path opens, around the driver: nothing else
-  // draws through the driver until it is closed again.
-  if (!own.Open(true)) return 1;
-  TCeiling ceiling;
-  ceiling.Open(backgroundPixels, own.font);
-  for (TRow& row : rows) {
-    const std::vector<TLetter> letters = MakeLetters(row.n);
-    row.ceiling = Measure(seconds, [&] { ceiling.Frame(letters); });
-    if (!shots.empty() && &row == &rows.back()) ceiling.Frame(letters, shots + "/ceiling.png");
+    TPeer peer;
+    if (!peer.Open(backgroundPixels, own.font)) {
+      std::fprintf(stderr, "peer: %s\n", SDL_GetError());
+      return 1;
+    }
+    peerLimit = std::max(peerLimit, Measure(seconds, [&] {
+                           SDL_RenderClear(peer.renderer);
+                           SDL_RenderPresent(peer.renderer);
+                         }));
+    for (TRow& row : rows) {
+      const std::vector<TLetter> letters = MakeLetters(row.n);
+      row.peer = std::max(row.peer, Measure(seconds, [&] { peer.Frame(letters); }));
+      if (pass == 0 && !shots.empty() && &row == &rows.back())
+        peer.Frame(letters, shots + "/peer.png");
+    }
+    peer.Close();
   }
-  ceiling.Close();
-  CloseAppGraphics();
-
-  TPeer peer;
-  if (!peer.Open(backgroundPixels, own.font)) {
-    std::fprintf(stderr, "peer: %s\n", SDL_GetError());
-    return 1;
-  }
-  const double peerLimit = Measure(seconds, [&] {
-    SDL_RenderClear(peer.renderer);
-    SDL_RenderPresent(peer.renderer);
-  });
-  for (TRow& row : rows) {
-    const std::vector<TLetter> letters = MakeLetters(row.n);
-    row.peer = Measure(seconds, [&] { peer.Frame(letters); });
-    if (!shots.empty() && &row == &rows.back()) peer.Frame(letters, shots + "/peer.png");
-  }
-  peer.Close();
 
   std::printf("clear + present alone: %.0f fps (peer %.0f fps)\n", limit, peerLimit);
   std::printf("%6s %10s %16s %13s %12s %13s %16s\n", "N", "pages fps", "own-texture fps",

@@ -86,6 +86,7 @@ struct TFrameTrace {
   double update = 0, draw = 0, present = 0, whole = 0;
   int64_t drawCalls = 0, framesMade = 0, texels = 0, switches = 0, allocations = 0;
   long preempted = 0;  // involuntary context switches of the main thread
+  long faults = 0;     // its page faults (fresh memory touched)
   int letters = 0;
 };
 
@@ -93,10 +94,12 @@ struct TTraceMark {
   TGLDriverCounts counts;
   int64_t allocations;
   long preempted;
+  long faults;
   static TTraceMark Now() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return {GLRenderDriver()->Counts(), allocationsMade, usage.ru_nivcsw};
+    return {GLRenderDriver()->Counts(), allocationsMade, usage.ru_nivcsw,
+            usage.ru_minflt + usage.ru_majflt};
   }
   void Into(const TTraceMark& later, TFrameTrace& trace) const {
     trace.drawCalls = later.counts.drawCalls - counts.drawCalls;
@@ -105,6 +108,7 @@ struct TTraceMark {
     trace.switches = later.counts.contextSwitches - counts.contextSwitches;
     trace.allocations = later.allocations - allocations;
     trace.preempted = later.preempted - preempted;
+    trace.faults = later.faults - faults;
   }
 };
 
@@ -118,29 +122,33 @@ void PrintTrace(const char* name, std::vector<TFrameTrace> frames) {
   const double p99 = frames[static_cast<size_t>(0.99 * (frames.size() - 1))].whole;
   const double worst = frames.back().whole;
   int64_t allocs = 0, switches = 0, made = 0;
-  long preempted = 0;
+  long preempted = 0, faults = 0;
   for (const TFrameTrace& f : frames) {
     allocs += f.allocations;
     switches += f.switches;
     made += f.framesMade;
     preempted += f.preempted;
+    faults += f.faults;
   }
   std::printf(
       "%s: %zu frames, median %.2f ms, p99 %.2f ms (%.2fx), worst %.2f ms (%.2fx); per frame "
-      "%.1f allocations, %.3f context switches, %.3f frames made, %.2f preemptions\n",
+      "%.1f allocations, %.3f context switches, %.3f frames made, %.2f preemptions, %.0f page "
+      "faults\n",
       name, frames.size(), median, p99, p99 / median, worst, worst / median,
       static_cast<double>(allocs) / frames.size(), static_cast<double>(switches) / frames.size(),
-      static_cast<double>(made) / frames.size(), static_cast<double>(preempted) / frames.size());
-  std::printf("  %7s %7s %7s %7s %7s %5s %5s %8s %5s %6s %5s %7s\n", "at s", "whole", "update",
-              "draw", "present", "calls", "made", "texels", "ctx", "allocs", "preem", "letters");
+      static_cast<double>(made) / frames.size(), static_cast<double>(preempted) / frames.size(),
+      static_cast<double>(faults) / frames.size());
+  std::printf("  %7s %7s %7s %7s %7s %5s %5s %8s %5s %6s %5s %6s %7s\n", "at s", "whole", "update",
+              "draw", "present", "calls", "made", "texels", "ctx", "allocs", "preem", "faults",
+              "letters");
   const size_t shown = std::max<size_t>(5, frames.size() / 100);
   for (size_t i = 0; i < shown && i < frames.size(); ++i) {
     const TFrameTrace& f = frames[frames.size() - 1 - i];
-    std::printf("  %7.2f %7.2f %7.2f %7.2f %7.2f %5lld %5lld %8lld %5lld %6lld %5ld %7d\n", f.at,
-                f.whole, f.update, f.draw, f.present, static_cast<long long>(f.drawCalls),
+    std::printf("  %7.2f %7.2f %7.2f %7.2f %7.2f %5lld %5lld %8lld %5lld %6lld %5ld %6ld %7d\n",
+                f.at, f.whole, f.update, f.draw, f.present, static_cast<long long>(f.drawCalls),
                 static_cast<long long>(f.framesMade), static_cast<long long>(f.texels),
                 static_cast<long long>(f.switches), static_cast<long long>(f.allocations),
-                f.preempted, f.letters);
+                f.preempted, f.faults, f.letters);
   }
 }
 
