@@ -29,6 +29,9 @@ struct TTexturePage {
   int32_t nextUnused = 0;
   int32_t used = 0;
   std::vector<int32_t> freeCells;
+  // Whether a mipmapped page's minification filter is its mipmapped one for now (see
+  // FitMagnification).
+  bool mipmapsOn = true;
 };
 
 namespace {
@@ -441,8 +444,28 @@ void TGLRenderDriver::FitMaskTest(bool opaqueTexels) {
 // pixels, and a software rasteriser does that at a fraction of the cost (for a background over
 // the whole screen, a third of the frame). Only a texture of a frame's own switches filters; a
 // page's are shared by all its cells.
+//
+// Likewise a mipmapped frame drawn nowhere smaller than its texels (the quad's smallest
+// stretch at least 1) only ever magnifies, from level 0: with plain linear minification it
+// gives the same pixels, and the rasteriser no longer weighs levels for every pixel. A page
+// switches its filter back before anything is drawn smaller from it.
 void TGLRenderDriver::FitMagnification(TGLTextureFrame& frame, float x0, float y0, float x1,
                                        float y1, float tx, float ty) {
+  if (frame.page && (frame.flags & 4) && frame.width > 0 && frame.height > 0) {
+    // The map from texels to pixels, and its smaller singular value squared.
+    const double sx = (static_cast<double>(x1) - x0) / frame.width;
+    const double sy = (static_cast<double>(y1) - y0) / frame.height;
+    const double a = ix_ * sx, b = iy_ * sy, c = jx_ * sx, d = jy_ * sy;
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double smallest = (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2;
+    const bool mipmaps = !(smallest >= 1);
+    if (mipmaps == frame.page->mipmapsOn) return;
+    Flush();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    frame.page->mipmapsOn = mipmaps;
+    return;
+  }
   if (frame.page || frame.flags != 2) return;
   const float left = x0 + tx, top = y0 + ty;
   const bool exact = ix_ == 1 && iy_ == 0 && jx_ == 0 && jy_ == 1 &&
