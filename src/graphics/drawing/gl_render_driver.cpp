@@ -582,7 +582,8 @@ TGLRenderDriver::TVertex* TGLRenderDriver::Queue(uint32_t mode, int32_t count) {
 void TGLRenderDriver::QueueTexturedQuad(const TGLTextureFrame& frame, float x0, float y0, float x1,
                                         float y1, float tx, float ty) {
   TVertex* v = Queue(GL_QUADS, 4);
-  const uint32_t rgba = *reinterpret_cast<const uint32_t*>(color_);
+  uint32_t rgba;
+  std::memcpy(&rgba, color_, 4);
   auto put = [&](TVertex& vertex, float x, float y, float u, float t) {
     vertex.x = x * ix_ + y * iy_ + tx;
     vertex.y = x * jx_ + y * jy_ + ty;
