@@ -250,9 +250,10 @@ int main(int argc, char** argv) {
   }
   PrintTrace("round's first 10 s", firstSeconds);
 
-  // At its hardest: 140 s in, 3000 points.
+  // At its hardest: 140 s in (whatever the first seconds took), 3000 points.
   round->score = 3000;
-  round->roundTimer->startTime -= 140000;
+  round->roundTimer->startTime =
+      static_cast<int32_t>(static_cast<uint32_t>(Milliseconds()) - 140000u);
   TStats update, draw, flip, frame;
   std::vector<int> letterCounts, fallingCounts;
   std::vector<TFrameTrace> traces;
