@@ -152,6 +152,31 @@ void PrintTrace(const char* name, std::vector<TFrameTrace> frames) {
   }
 }
 
+// One frame as the game runs it, timed and traced; at counts from since.
+TFrameTrace TimedFrame(TStateManager& manager, const TLetterFightState& round,
+                       Clock::time_point since) {
+  auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  const TTraceMark mark = TTraceMark::Now();
+  auto t0 = Clock::now();
+  ClearScreen();
+  manager.HandleEvents();
+  manager.Update();
+  auto t1 = Clock::now();
+  manager.Draw();
+  auto t2 = Clock::now();
+  FlipScreen(0);
+  auto t3 = Clock::now();
+  TFrameTrace trace;
+  mark.Into(TTraceMark::Now(), trace);
+  trace.at = ms(since, t0) / 1000;
+  trace.update = ms(t0, t1);
+  trace.draw = ms(t1, t2);
+  trace.present = ms(t2, t3);
+  trace.whole = ms(t0, t3);
+  trace.letters = round.letters->Count() + round.fallingLetters->Count();
+  return trace;
+}
+
 void Frame(TStateManager& manager) {
   ClearScreen();
   manager.HandleEvents();
@@ -225,28 +250,7 @@ int main(int argc, char** argv) {
       DispatchEvent(MakeEvent(kEventKeyChar, nullptr, typing[typed++ % 26]));
       nextKey += std::chrono::milliseconds(1000);
     }
-    const TTraceMark mark = TTraceMark::Now();
-    auto t0 = Clock::now();
-    ClearScreen();
-    manager.HandleEvents();
-    manager.Update();
-    auto t1 = Clock::now();
-    manager.Draw();
-    auto t2 = Clock::now();
-    FlipScreen(0);
-    auto t3 = Clock::now();
-    TFrameTrace trace;
-    mark.Into(TTraceMark::Now(), trace);
-    auto ms = [](auto a, auto b) {
-      return std::chrono::duration<double, std::milli>(b - a).count();
-    };
-    trace.at = ms(openingStart, t0) / 1000;
-    trace.update = ms(t0, t1);
-    trace.draw = ms(t1, t2);
-    trace.present = ms(t2, t3);
-    trace.whole = ms(t0, t3);
-    trace.letters = round->letters->Count() + round->fallingLetters->Count();
-    firstSeconds.push_back(trace);
+    firstSeconds.push_back(TimedFrame(manager, *round, openingStart));
   }
   PrintTrace("round's first 10 s", firstSeconds);
 
@@ -268,35 +272,14 @@ int main(int argc, char** argv) {
       DispatchEvent(MakeEvent(kEventKeyChar, nullptr, typing[typed++ % 26]));
       nextKey += std::chrono::milliseconds(1000);
     }
-    const TTraceMark mark = TTraceMark::Now();
-    auto t0 = Clock::now();
-    ClearScreen();
-    manager.HandleEvents();
-    manager.Update();
-    auto t1 = Clock::now();
-    manager.Draw();
-    auto t2 = Clock::now();
-    FlipScreen(0);
-    auto t3 = Clock::now();
-    const TTraceMark after = TTraceMark::Now();
+    const TFrameTrace trace = TimedFrame(manager, *round, measured);
     if (!measuring) continue;
-    auto ms = [](auto a, auto b) {
-      return std::chrono::duration<double, std::milli>(b - a).count();
-    };
-    update.Add(ms(t0, t1));
-    draw.Add(ms(t1, t2));
-    flip.Add(ms(t2, t3));
-    frame.Add(ms(t0, t3));
+    update.Add(trace.update);
+    draw.Add(trace.draw);
+    flip.Add(trace.present);
+    frame.Add(trace.whole);
     letterCounts.push_back(round->letters->Count());
     fallingCounts.push_back(round->fallingLetters->Count());
-    TFrameTrace trace;
-    trace.at = ms(measured, t0) / 1000;
-    trace.update = ms(t0, t1);
-    trace.draw = ms(t1, t2);
-    trace.present = ms(t2, t3);
-    trace.whole = ms(t0, t3);
-    trace.letters = letterCounts.back() + fallingCounts.back();
-    mark.Into(after, trace);
     traces.push_back(trace);
   }
   double seconds = MsSince(measured) / 1000;
