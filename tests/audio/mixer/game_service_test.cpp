@@ -1,12 +1,13 @@
 // The mixer service on a device the test drives: no thread and no sound card. Each Advance
 // moves the play position on by one fragment, and the tick mixes exactly one new fragment.
+#include "audio/mixer/game_service.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <vector>
 
-#include "audio/mixer/game_service.h"
 #include "audio/mixer/mixing_device.h"
 #include "support/fake_output_device.h"
 
@@ -24,7 +25,7 @@ struct TFrames {
   std::vector<int16_t> right;
 };
 
-class MixerTest : public ::testing::Test {
+class GameServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_now = 100000;
@@ -74,7 +75,7 @@ class MixerTest : public ::testing::Test {
   std::vector<pcmdata*> sounds;
 };
 
-TEST_F(MixerTest, OpeningMixesTheFirstSixFragmentsAndStartsPlayback) {
+TEST_F(GameServiceTest, OpeningMixesTheFirstSixFragmentsAndStartsPlayback) {
   EXPECT_TRUE(device->opened);
   EXPECT_EQ(device->plays, 1);
   EXPECT_EQ(MixerDevice()->latency, 6);
@@ -85,7 +86,7 @@ TEST_F(MixerTest, OpeningMixesTheFirstSixFragmentsAndStartsPlayback) {
   EXPECT_EQ(MixerDevice()->written, 9 * 1024);
 }
 
-TEST_F(MixerTest, AFailingDeviceLeavesTheMixerClosed) {
+TEST_F(GameServiceTest, AFailingDeviceLeavesTheMixerClosed) {
   CloseMixer();
   auto failing = std::make_shared<TFakeOutputDevice>();
   failing->open_fails = true;
@@ -96,7 +97,7 @@ TEST_F(MixerTest, AFailingDeviceLeavesTheMixerClosed) {
   EXPECT_EQ(PlayPcm(nullptr, 0, 77), 77);
 }
 
-TEST_F(MixerTest, FullVolumeSampleComesOutUnchangedAndPanAndDepthShapeTheSides) {
+TEST_F(GameServiceTest, FullVolumeSampleComesOutUnchangedAndPanAndDepthShapeTheSides) {
   struct Case {
     int16_t pan;
     int16_t depth;
@@ -126,7 +127,7 @@ TEST_F(MixerTest, FullVolumeSampleComesOutUnchangedAndPanAndDepthShapeTheSides) 
   }
 }
 
-TEST_F(MixerTest, ASoundAtHalfTheOutputRateStepsHalfAFrameAndInterpolates) {
+TEST_F(GameServiceTest, ASoundAtHalfTheOutputRateStepsHalfAFrameAndInterpolates) {
   // Samples 0, 64, 128, ...: frame k of the output reads position k / 2.
   PlayPcm(Ramp(2000, 64, 22050), 0, 0);
   Later();
@@ -137,7 +138,7 @@ TEST_F(MixerTest, ASoundAtHalfTheOutputRateStepsHalfAFrameAndInterpolates) {
   EXPECT_EQ(out.left[0], 32 * FragmentFrames);
 }
 
-TEST_F(MixerTest, EveryLayoutReadsItsFramesAndInterpolatesBetweenThem) {
+TEST_F(GameServiceTest, EveryLayoutReadsItsFramesAndInterpolatesBetweenThem) {
   struct Case {
     const char* name;
     int32_t bits;
@@ -175,7 +176,7 @@ TEST_F(MixerTest, EveryLayoutReadsItsFramesAndInterpolatesBetweenThem) {
   }
 }
 
-TEST_F(MixerTest, AOneShotStopsInMidPassAndAChannelKeepsItsStoppedVoice) {
+TEST_F(GameServiceTest, AOneShotStopsInMidPassAndAChannelKeepsItsStoppedVoice) {
   const int32_t h = NewHandle();
   PlayPcm(Constant(1000, 100, false), 0, h);
   Later();
@@ -188,7 +189,7 @@ TEST_F(MixerTest, AOneShotStopsInMidPassAndAChannelKeepsItsStoppedVoice) {
   EXPECT_EQ(HandleStatus(h), 1);
 }
 
-TEST_F(MixerTest, ATemporaryVoiceIsRecycledOnceItEnds) {
+TEST_F(GameServiceTest, ATemporaryVoiceIsRecycledOnceItEnds) {
   pcmdata* pcm = Constant(1000, 100, false);
   const int32_t first = PlayPcm(pcm, 0, 0);
   ASSERT_NE(first, 0);
@@ -208,7 +209,7 @@ TEST_F(MixerTest, ATemporaryVoiceIsRecycledOnceItEnds) {
   EXPECT_EQ(HandleStatus(first), 0);
 }
 
-TEST_F(MixerTest, ALoopWrapsAndInterpolatesItsLastFrameTowardsItsFirst) {
+TEST_F(GameServiceTest, ALoopWrapsAndInterpolatesItsLastFrameTowardsItsFirst) {
   // 100 frames 1000, 1100, ..., 10900 played at half speed: output frame k reads k / 2.
   std::vector<int16_t> samples(100);
   for (int32_t i = 0; i < 100; ++i) samples[i] = int16_t(1000 + 100 * i);
@@ -225,7 +226,7 @@ TEST_F(MixerTest, ALoopWrapsAndInterpolatesItsLastFrameTowardsItsFirst) {
   EXPECT_EQ(HandleStatus(h), 4);
 }
 
-TEST_F(MixerTest, AVolumeChangeFadesLinearlyOverOnePass) {
+TEST_F(GameServiceTest, AVolumeChangeFadesLinearlyOverOnePass) {
   const int32_t h = NewHandle();
   PlayPcm(Constant(1000, 100, true), 0, h);
   Later();
@@ -242,7 +243,7 @@ TEST_F(MixerTest, AVolumeChangeFadesLinearlyOverOnePass) {
   EXPECT_EQ(HandleStatus(h), 4) << "a silent voice plays on";
 }
 
-TEST_F(MixerTest, ARateChangeRampsTheStepOverOnePass) {
+TEST_F(GameServiceTest, ARateChangeRampsTheStepOverOnePass) {
   // Samples 0, 4, 8, ...: the output shows the position.
   const int32_t h = NewHandle();
   std::vector<int16_t> samples(5000);
@@ -258,7 +259,7 @@ TEST_F(MixerTest, ARateChangeRampsTheStepOverOnePass) {
   EXPECT_EQ(after.left[1] - after.left[0], 8) << "double speed from then on";
 }
 
-TEST_F(MixerTest, ASoundStartsTwentyMillisecondsAfterTheCallThatStartedIt) {
+TEST_F(GameServiceTest, ASoundStartsTwentyMillisecondsAfterTheCallThatStartedIt) {
   struct Case {
     int32_t picked_up_after_ms;
     int32_t silent_frames;
@@ -284,7 +285,7 @@ TEST_F(MixerTest, ASoundStartsTwentyMillisecondsAfterTheCallThatStartedIt) {
   }
 }
 
-TEST_F(MixerTest, ANewSoundOnABusyChannelStopsTheOldOneAtTheNextFragment) {
+TEST_F(GameServiceTest, ANewSoundOnABusyChannelStopsTheOldOneAtTheNextFragment) {
   const int32_t h = NewHandle();
   PlayPcm(Constant(1000, 100, true), 0, h);
   Later();
@@ -300,7 +301,7 @@ TEST_F(MixerTest, ANewSoundOnABusyChannelStopsTheOldOneAtTheNextFragment) {
   EXPECT_EQ(HandleStatus(h), 4);
 }
 
-TEST_F(MixerTest, PausingHoldsTheVoiceWhereItIs) {
+TEST_F(GameServiceTest, PausingHoldsTheVoiceWhereItIs) {
   const int32_t h = NewHandle();
   PlayPcm(Ramp(3000, 4, 44100), 0, h);
   Later();
@@ -316,7 +317,7 @@ TEST_F(MixerTest, PausingHoldsTheVoiceWhereItIs) {
   EXPECT_EQ(out.left[100], 4 * 612 / 2);
 }
 
-TEST_F(MixerTest, AHandleOfAPastGenerationIsIgnored) {
+TEST_F(GameServiceTest, AHandleOfAPastGenerationIsIgnored) {
   const int32_t old = NewHandle();
   ReleaseHandle(old);
   const int32_t current = NewHandle();
@@ -341,7 +342,7 @@ TEST_F(MixerTest, AHandleOfAPastGenerationIsIgnored) {
   EXPECT_EQ(HandleStatus(current), 4);
 }
 
-TEST_F(MixerTest, HandlesRunOutAt4095AndATemporarySoundStillPlays) {
+TEST_F(GameServiceTest, HandlesRunOutAt4095AndATemporarySoundStillPlays) {
   std::vector<int32_t> handles;
   for (int32_t h; (h = NewHandle()) != 0;) handles.push_back(h);
   EXPECT_EQ(handles.size(), 4095u);
@@ -352,7 +353,7 @@ TEST_F(MixerTest, HandlesRunOutAt4095AndATemporarySoundStillPlays) {
   EXPECT_EQ(NewHandle() & 4095, handles[7] & 4095);
 }
 
-TEST_F(MixerTest, AnUnderrunSilencesTheDeviceRestartsItAfter250TicksAndRaisesTheLatency) {
+TEST_F(GameServiceTest, AnUnderrunSilencesTheDeviceRestartsItAfter250TicksAndRaisesTheLatency) {
   waveoutdevice* out = MixerDevice();
   PlayPcm(Constant(1000, 100, true), 0, 0);
   Later();
@@ -383,7 +384,7 @@ TEST_F(MixerTest, AnUnderrunSilencesTheDeviceRestartsItAfter250TicksAndRaisesThe
   }
 }
 
-TEST_F(MixerTest, APositionTheDeviceCannotTellSkipsTheTick) {
+TEST_F(GameServiceTest, APositionTheDeviceCannotTellSkipsTheTick) {
   const int64_t written = MixerDevice()->written;
   device->position = -1;
   device->Tick();
@@ -391,7 +392,7 @@ TEST_F(MixerTest, APositionTheDeviceCannotTellSkipsTheTick) {
   EXPECT_EQ(device->resets, 0);
 }
 
-TEST_F(MixerTest, ClosingDropsTheReferencesOfVoicesWhereverTheyAre) {
+TEST_F(GameServiceTest, ClosingDropsTheReferencesOfVoicesWhereverTheyAre) {
   pcmdata* pcm = Constant(1000, 100, true);
   const int32_t playing = NewHandle();
   PlayPcm(pcm, 0, playing);
@@ -405,7 +406,7 @@ TEST_F(MixerTest, ClosingDropsTheReferencesOfVoicesWhereverTheyAre) {
   EXPECT_GE(device->resets, 1);
 }
 
-TEST_F(MixerTest, ASoundDroppedWhilePlayingIsFreedOnlyAfterItsVoiceIsTakenBack) {
+TEST_F(GameServiceTest, ASoundDroppedWhilePlayingIsFreedOnlyAfterItsVoiceIsTakenBack) {
   pcmdata* pcm = CreatePcm(100, 16, 1, 44100, std::vector<int16_t>(100, 700).data(), 0);
   PlayPcm(pcm, 0, 0);
   ReleasePcm(pcm);  // the voice holds the last reference now
@@ -417,7 +418,7 @@ TEST_F(MixerTest, ASoundDroppedWhilePlayingIsFreedOnlyAfterItsVoiceIsTakenBack) 
   PlayPcm(Constant(1, 10, false), 0, 0);
 }
 
-TEST_F(MixerTest, CreatePcmRefusesLayoutsTheMixerCannotRead) {
+TEST_F(GameServiceTest, CreatePcmRefusesLayoutsTheMixerCannotRead) {
   struct Case {
     int32_t length, bits, channels, hz;
     bool accepted;
@@ -440,7 +441,7 @@ TEST_F(MixerTest, CreatePcmRefusesLayoutsTheMixerCannotRead) {
   ReleasePcm(odd);
 }
 
-TEST_F(MixerTest, TheGuardFrameRepeatsTheFirstFrameOfALoopAndTheLastOfAOneShot) {
+TEST_F(GameServiceTest, TheGuardFrameRepeatsTheFirstFrameOfALoopAndTheLastOfAOneShot) {
   const std::vector<int16_t> frames = {10, -10, 20, -20, 30, -30};
   for (bool loop : {true, false}) {
     pcmdata* pcm = Sound(frames, 2, 44100, loop);
@@ -452,7 +453,7 @@ TEST_F(MixerTest, TheGuardFrameRepeatsTheFirstFrameOfALoopAndTheLastOfAOneShot) 
   }
 }
 
-TEST_F(MixerTest, AnEmptySoundEndsAtOnce) {
+TEST_F(GameServiceTest, AnEmptySoundEndsAtOnce) {
   const int32_t h = NewHandle();
   PlayPcm(Sound({}, 1, 44100, true), 0, h);
   Later();
@@ -460,7 +461,7 @@ TEST_F(MixerTest, AnEmptySoundEndsAtOnce) {
   EXPECT_EQ(HandleStatus(h), 1);
 }
 
-TEST_F(MixerTest, LoudVoicesSaturateInsteadOfWrapping) {
+TEST_F(GameServiceTest, LoudVoicesSaturateInsteadOfWrapping) {
   pcmdata* pcm = Constant(30000, 100, true);
   for (int i = 0; i < 3; ++i) PlayPcm(pcm, 0, 0);
   Later();

@@ -1,4 +1,6 @@
 // The loader registry and the WAV and Ogg Vorbis loaders, on files the tests make themselves.
+#include "audio/samples/sample_loader.h"
+
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "audio/samples/ogg_loader.h"
-#include "audio/samples/sample_loader.h"
 #include "audio/samples/sound_fixtures.h"
 #include "audio/samples/wav_loader.h"
 #include "runtime/runtime_error.h"
@@ -225,7 +226,7 @@ TEST_F(LoaderTest, WavLoadsEachLayoutAndSkipsWhatIsNotData) {
 }
 
 TEST_F(LoaderTest, LoadsFromAPathAndLeavesTheCallersStreamOpen) {
-  const std::string path = ::testing::TempDir() + "sound_loader_test.wav";
+  const std::string path = ::testing::TempDir() + "sample_loader_test.wav";
   const Bytes wav = MakeWav({.data = {0x34, 0x12}});
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);

@@ -129,7 +129,7 @@ void Stress(int32_t operations, int32_t pause_every, std::chrono::microseconds p
   }
 }
 
-class MixerThreadTest : public ::testing::Test {
+class GameServiceThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shared_now = 1000;
@@ -141,7 +141,7 @@ class MixerThreadTest : public ::testing::Test {
   }
 };
 
-TEST_F(MixerThreadTest, AMixingThreadDrivingTheTestDevice) {
+TEST_F(GameServiceThreadTest, AMixingThreadDrivingTheTestDevice) {
   auto device = std::make_shared<TFakeOutputDevice>();
   ASSERT_EQ(OpenMixer(device), 0);
   std::atomic<bool> stop{false};
@@ -162,7 +162,7 @@ TEST_F(MixerThreadTest, AMixingThreadDrivingTheTestDevice) {
   EXPECT_EQ(device->resets, 1) << "only the reset of closing: no underrun";
 }
 
-TEST_F(MixerThreadTest, TheRealMixingThreadOnSdlsDummyDriver) {
+TEST_F(GameServiceThreadTest, TheRealMixingThreadOnSdlsDummyDriver) {
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = previous ? previous : "";
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,15 +1,16 @@
 // Sounds and channels over the silent backend, and the module functions that reach them.
+#include "audio/sound/audio_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "audio/samples/sample_loader.h"
-#include "audio/sound/audio_backend.h"
 
 namespace {
 
-class SoundTest : public ::testing::Test {
+class AudioBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitAudioBackend();
@@ -26,7 +27,7 @@ std::vector<uint8_t> TinyWav() {
           1,   0,   8,   0,   'd', 'a', 't', 'a', 2,    0,    0,   0,   10,   250};
 }
 
-TEST_F(SoundTest, SilentBackendAnswersEverythingAndPlaysNothing) {
+TEST_F(AudioBackendTest, SilentBackendAnswersEverythingAndPlaysNothing) {
   ASSERT_NE(CurrentAudioBackend, nullptr);
   EXPECT_EQ(typeid(*CurrentAudioBackend), typeid(TAudioBackend));
 
@@ -53,7 +54,7 @@ TEST_F(SoundTest, SilentBackendAnswersEverythingAndPlaysNothing) {
   }
 }
 
-TEST_F(SoundTest, NullSoundsAndChannelsAreHarmless) {
+TEST_F(AudioBackendTest, NullSoundsAndChannelsAreHarmless) {
   // The mixer backend answers null when it runs out of channels; a game that keeps going
   // with such a channel must not crash.
   TAudioChannelRef none;
@@ -71,7 +72,7 @@ TEST_F(SoundTest, NullSoundsAndChannelsAreHarmless) {
   EXPECT_EQ(LoadSoundFile(TStreamRef(), 0), nullptr);
 }
 
-TEST_F(SoundTest, MissingOrUnreadableFilesGiveNoSound) {
+TEST_F(AudioBackendTest, MissingOrUnreadableFilesGiveNoSound) {
   EXPECT_EQ(LoadSoundFile("/nonexistent/laser.ogg", 0), nullptr);
   EXPECT_EQ(LoadSoundFile(TMemoryStream::Own({1, 2, 3}), 0), nullptr);
 }
@@ -115,7 +116,7 @@ struct RecordingBackend : TAudioBackend {
   TAudioChannelRef OpenChannel() override { return std::make_shared<RecordingChannel>(); }
 };
 
-TEST_F(SoundTest, ModuleFunctionsReachTheCurrentBackend) {
+TEST_F(AudioBackendTest, ModuleFunctionsReachTheCurrentBackend) {
   SetAudioBackend(std::make_shared<RecordingBackend>());
 
   auto sound = std::dynamic_pointer_cast<RecordingClip>(
