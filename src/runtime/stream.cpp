@@ -4,8 +4,6 @@
 #include <cstring>
 #include <map>
 
-#include "runtime/runtime_error.h"
-
 int64_t TStream::ReadBytes(void* buffer, int64_t n) {
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t got = 0;
@@ -16,7 +14,7 @@ int64_t TStream::ReadBytes(void* buffer, int64_t n) {
       continue;
     }
     if (Eof()) break;
-    RuntimeError("Error reading from stream");
+    throw TStreamError("Error reading from stream");
   }
   return got;
 }
@@ -26,9 +24,29 @@ void TStream::WriteBytes(const void* buffer, int64_t n) {
   int64_t put = 0;
   while (put < n) {
     int64_t w = Write(in + put, n - put);
-    if (w <= 0) RuntimeError("Error writing to stream");
+    if (w <= 0) throw TStreamError("Error writing to stream");
     put += w;
   }
+}
+
+std::optional<int64_t> BytesLeft(TStream& stream, int64_t from) {
+  const int64_t size = stream.Size();
+  if (from < 0 || size < 0) return std::nullopt;
+  return size - from;
+}
+
+bool ReadLe16(TStream& stream, uint16_t& value) {
+  uint8_t b[2];
+  if (stream.ReadBytes(b, 2) != 2) return false;
+  value = LoadLe16(b);
+  return true;
+}
+
+bool ReadLe32(TStream& stream, uint32_t& value) {
+  uint8_t b[4];
+  if (stream.ReadBytes(b, 4) != 4) return false;
+  value = LoadLe32(b);
+  return true;
 }
 
 // ---- files

@@ -5,10 +5,20 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/object.h"
+#include "runtime/runtime_error.h"
+
+// A read or write that fails before the end of a stream: "Error reading from stream" or
+// "Error writing to stream". The loader registries take it to mean "not this format", where
+// any other runtime error is a real fault and propagates.
+class TStreamError : public TRuntimeError {
+ public:
+  using TRuntimeError::TRuntimeError;
+};
 
 class TStream : public TObject {
  public:
@@ -37,6 +47,25 @@ class TStream : public TObject {
 };
 
 using TStreamRef = std::shared_ptr<TStream>;
+
+// The bytes from position `from` to the end of the stream; nothing when `from` is negative or
+// the stream does not know its size. Negative when `from` lies past the end, which a caller
+// checking that a claimed length fits must not mistake for "unknown".
+std::optional<int64_t> BytesLeft(TStream& stream, int64_t from);
+
+// Little-endian values in a buffer the caller has filled.
+inline uint16_t LoadLe16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline uint32_t LoadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Little-endian values read with ReadBytes: false, with value left as it was, when the stream
+// ends before the value does; a read error still raises.
+bool ReadLe16(TStream& stream, uint16_t& value);
+bool ReadLe32(TStream& stream, uint32_t& value);
 
 class TFileStream : public TStream {
  public:

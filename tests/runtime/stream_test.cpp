@@ -6,6 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/module_init.h"
 #include "runtime/runtime_error.h"
@@ -45,6 +49,66 @@ TEST(Stream, ReadThatGetsNothingBeforeTheEndRaises) {
   } catch (const TRuntimeError& e) {
     EXPECT_STREQ(e.what(), "Error reading from stream");
   }
+}
+
+// Registries tell a stream failure from a real fault by its type, and whoever catches runtime
+// errors must still see it with its text.
+TEST(Stream, ReadAndWriteFailuresRaiseTheStreamErrorType) {
+  StuckStream stuck;
+  const uint8_t readOnly[1] = {0};
+  auto borrowed = TMemoryStream::Borrow(readOnly, 1);
+  char buffer[4] = {};
+  const struct {
+    std::function<void()> fail;
+    std::string text;
+  } cases[] = {
+      {[&] { stuck.ReadBytes(buffer, 4); }, "Error reading from stream"},
+      {[&] { borrowed->WriteBytes(buffer, 1); }, "Error writing to stream"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.fail();
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const TRuntimeError& e) {
+      EXPECT_EQ(e.Text(), c.text);
+      EXPECT_NE(dynamic_cast<const TStreamError*>(&e), nullptr) << c.text;
+    }
+  }
+}
+
+TEST(Stream, LittleEndianValuesFromBytesAndFromAShortStream) {
+  const uint8_t bytes[] = {0x34, 0x12, 0x78, 0x56, 0x34, 0xF2, 0xAA};
+  EXPECT_EQ(LoadLe16(bytes), 0x1234);
+  EXPECT_EQ(LoadLe32(bytes + 2), 0xF2345678u);  // the top bit set spills into nothing
+
+  auto s = TMemoryStream::Borrow(bytes, sizeof bytes);
+  uint16_t v16 = 0;
+  uint32_t v32 = 0;
+  EXPECT_TRUE(ReadLe16(*s, v16));
+  EXPECT_EQ(v16, 0x1234);
+  EXPECT_TRUE(ReadLe32(*s, v32));
+  EXPECT_EQ(v32, 0xF2345678u);
+  // One byte left: too short for either, and the value keeps what it held.
+  EXPECT_FALSE(ReadLe32(*s, v32));
+  EXPECT_EQ(v32, 0xF2345678u);
+  s->Seek(6);
+  EXPECT_FALSE(ReadLe16(*s, v16));
+  EXPECT_EQ(v16, 0x1234);
+  // Short is not failing: a read that gets nothing before the end still raises.
+  StuckStream stuck;
+  EXPECT_THROW(ReadLe16(stuck, v16), TStreamError);
+  EXPECT_THROW(ReadLe32(stuck, v32), TStreamError);
+}
+
+TEST(Stream, BytesLeftNeedsBothPositionAndSize) {
+  auto s = TMemoryStream::Own(std::vector<uint8_t>(10));
+  EXPECT_EQ(BytesLeft(*s, 3), 7);
+  EXPECT_EQ(BytesLeft(*s, 10), 0);
+  EXPECT_EQ(BytesLeft(*s, 12), -2);  // past the end: too little, not "unknown"
+  EXPECT_EQ(BytesLeft(*s, -1), std::nullopt);
+  StuckStream unseekable;  // tells neither where it is nor how long it is
+  EXPECT_EQ(BytesLeft(unseekable, unseekable.Pos()), std::nullopt);
+  EXPECT_EQ(BytesLeft(unseekable, 0), std::nullopt);
 }
 
 TEST(Stream, FileStreamReadsSeeksAndSizes) {

@@ -4,6 +4,7 @@
 #include "audio/samples/ogg_loader.h"
 #include "audio/samples/wav_loader.h"
 #include "runtime/module_init.h"
+#include "runtime/registry_walk.h"
 #include "runtime/runtime_error.h"
 
 TSampleLoaderRef SampleLoaders;
@@ -20,37 +21,18 @@ TSampleLoaderRef AddSampleLoader(TSampleLoaderRef loader) {
 
 namespace {
 
-bool IsStreamError(const TRuntimeError& error) {
-  const std::string text = error.Text();
-  return text == "Error reading from stream" || text == "Error writing to stream";
-}
-
-TSampleBufferRef LoadFromOpenStream(TStream& stream) {
-  const int64_t start = stream.Pos();
-  if (start < 0) RuntimeError("Stream is not seekable");
-  for (TSampleLoader* loader = SampleLoaders.get(); loader; loader = loader->next.get()) {
-    stream.Seek(start);
-    try {
-      if (auto sample = loader->LoadSample(stream)) return sample;
-    } catch (const TRuntimeError& error) {
-      // A file that ends or fails in mid-read is simply not this loader's file.
-      if (!IsStreamError(error)) throw;
-    }
-  }
-  return nullptr;
-}
-
+// Shared with the pixmap decoders: the walk (rewind before each loader, a stream error means
+// "not this format", the first buffer wins) and closing the opened stream on every way out.
+// Our own: a stream that cannot tell its position raises "Stream is not seekable" (after
+// being closed) instead of giving null.
 TSampleBufferRef LoadAndClose(const TStreamRef& stream) {
   if (!stream) return nullptr;
-  TSampleBufferRef sample;
-  try {
-    sample = LoadFromOpenStream(*stream);
-  } catch (...) {
-    stream->Close();
-    throw;
-  }
-  stream->Close();
-  return sample;
+  return CloseAfter(*stream, [&] {
+    const int64_t start = stream->Pos();
+    if (start < 0) RuntimeError("Stream is not seekable");
+    return FirstAcceptedFrom(SampleLoaders, *stream, start,
+                             [&](TSampleLoader& loader) { return loader.LoadSample(*stream); });
+  });
 }
 
 }  // namespace

@@ -2,26 +2,13 @@
 #include "audio/samples/wav_loader.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
-// Little-endian fields; each returns false when the stream ends before the field does.
+// Each returns false when the stream ends before the field does.
 bool ReadExactly(TStream& stream, void* out, int64_t n) {
   return stream.ReadBytes(out, n) == n;
-}
-
-bool ReadU16(TStream& stream, uint32_t& value) {
-  uint8_t b[2];
-  if (!ReadExactly(stream, b, 2)) return false;
-  value = b[0] | b[1] << 8;
-  return true;
-}
-
-bool ReadU32(TStream& stream, uint32_t& value) {
-  uint8_t b[4];
-  if (!ReadExactly(stream, b, 4)) return false;
-  value = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return true;
 }
 
 bool ReadTag(TStream& stream, char (&tag)[4]) {
@@ -52,14 +39,15 @@ TSampleBufferRef TWavSampleLoader::LoadSample(TStream& stream) {
   uint32_t riffSize;
   // Only the tag is read before giving up, so an Ogg file costs this loader four bytes.
   if (!ReadTag(stream, tag) || !TagIs(tag, "RIFF")) return nullptr;
-  if (!ReadU32(stream, riffSize)) return nullptr;
+  if (!ReadLe32(stream, riffSize)) return nullptr;
   if (!ReadTag(stream, tag) || !TagIs(tag, "WAVE")) return nullptr;
   if (!ReadTag(stream, tag) || !TagIs(tag, "fmt ")) return nullptr;
 
-  uint32_t fmtSize, code, channels, hz, byteRate, align, bits;
-  if (!ReadU32(stream, fmtSize) || !ReadU16(stream, code) || !ReadU16(stream, channels) ||
-      !ReadU32(stream, hz) || !ReadU32(stream, byteRate) || !ReadU16(stream, align) ||
-      !ReadU16(stream, bits)) {
+  uint32_t fmtSize, hz, byteRate;
+  uint16_t code, channels, align, bits;
+  if (!ReadLe32(stream, fmtSize) || !ReadLe16(stream, code) || !ReadLe16(stream, channels) ||
+      !ReadLe32(stream, hz) || !ReadLe32(stream, byteRate) || !ReadLe16(stream, align) ||
+      !ReadLe16(stream, bits)) {
     return nullptr;
   }
   // A chunk shorter than the fields just read would have us reading the next chunk as format.
@@ -69,7 +57,7 @@ TSampleBufferRef TWavSampleLoader::LoadSample(TStream& stream) {
   if (fmtSize > 16 && !Skip(stream, fmtSize - 16)) return nullptr;
 
   uint32_t chunkSize;
-  while (ReadTag(stream, tag) && ReadU32(stream, chunkSize)) {
+  while (ReadTag(stream, tag) && ReadLe32(stream, chunkSize)) {
     if (!TagIs(tag, "data")) {
       if (!Skip(stream, chunkSize)) return nullptr;
       // RIFF pads an odd-sized chunk with a zero byte. Some writers leave the pad out; a tag
@@ -85,9 +73,8 @@ TSampleBufferRef TWavSampleLoader::LoadSample(TStream& stream) {
     const int64_t bytes = frames * frameBytes;
     // A data size that runs past the end of the file is a damaged file, not a reason to
     // allocate what it claims.
-    const int64_t size = stream.Size();
-    const int64_t here = stream.Pos();
-    if (size >= 0 && here >= 0 && bytes > size - here) return nullptr;
+    const std::optional<int64_t> left = BytesLeft(stream, stream.Pos());
+    if (left && bytes > *left) return nullptr;
     // A file without a single frame is no sound: a voice needs one frame to interpolate from.
     if (frames == 0 || bytes > INT32_MAX) return nullptr;
     auto sample =

@@ -1,6 +1,8 @@
 // The face-loader registry: the loader registered last is asked first.
 #include "graphics/images/font_face.h"
 
+#include "runtime/registry_walk.h"
+
 namespace {
 
 TFontFaceLoaderRef fontFaceLoaders;
@@ -15,9 +17,11 @@ void RegisterFontFaceLoader(const TFontFaceLoaderRef& loader) {
   fontFaceLoaders = loader;
 }
 
+// Shared with the pixmap and sound registries: the walk from the head to the first result.
+// Our own: a loader opens the source itself, so there is no stream to rewind or close, and no
+// error counts as "not this format": whatever a loader raises propagates.
 TFontFaceRef OpenFontFace(const std::string& source, int32_t size, int32_t style) {
-  for (TFontFaceLoaderRef l = fontFaceLoaders; l; l = l->next) {
-    if (TFontFaceRef face = l->OpenFace(source, size, style)) return face;
-  }
-  return nullptr;
+  return FirstInRegistry(fontFaceLoaders, [&](TFontFaceLoader& loader) {
+    return loader.OpenFace(source, size, style);
+  });
 }

@@ -5,20 +5,13 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
 
 enum : uint32_t { kRgb = 0, kBitFields = 3 };
 constexpr int32_t kFileHeaderSize = 14;
-
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // One channel of a bit-field pixel, scaled to 8 bits.
 struct TField {
@@ -45,11 +38,11 @@ TPixmapRef TBmpDecoder::Decode(const TStreamRef& stream) {
   uint8_t file[kFileHeaderSize] = {};
   if (stream->ReadBytes(file, kFileHeaderSize) != kFileHeaderSize) return nullptr;
   if (file[0] != 'B' || file[1] != 'M') return nullptr;
-  const uint32_t dataOffset = Le32(file + 10);
+  const uint32_t dataOffset = LoadLe32(file + 10);
 
   uint8_t info[124] = {};
   if (stream->ReadBytes(info, 4) != 4) return nullptr;
-  const uint32_t infoSize = Le32(info);
+  const uint32_t infoSize = LoadLe32(info);
   if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 &&
       infoSize != 124) {
     return nullptr;
@@ -60,18 +53,18 @@ TPixmapRef TBmpDecoder::Decode(const TStreamRef& stream) {
   uint32_t bitCount, compression = kRgb, colorsUsed = 0;
   int32_t paletteEntryBytes = 4;
   if (infoSize == 12) {
-    width = Le16(info + 4);
-    height = Le16(info + 6);
-    if (Le16(info + 8) != 1) return nullptr;
-    bitCount = Le16(info + 10);
+    width = LoadLe16(info + 4);
+    height = LoadLe16(info + 6);
+    if (LoadLe16(info + 8) != 1) return nullptr;
+    bitCount = LoadLe16(info + 10);
     paletteEntryBytes = 3;
   } else {
-    width = static_cast<int32_t>(Le32(info + 4));
-    height = static_cast<int32_t>(Le32(info + 8));
-    if (Le16(info + 12) != 1) return nullptr;
-    bitCount = Le16(info + 14);
-    compression = Le32(info + 16);
-    colorsUsed = Le32(info + 32);
+    width = static_cast<int32_t>(LoadLe32(info + 4));
+    height = static_cast<int32_t>(LoadLe32(info + 8));
+    if (LoadLe16(info + 12) != 1) return nullptr;
+    bitCount = LoadLe16(info + 14);
+    compression = LoadLe32(info + 16);
+    colorsUsed = LoadLe32(info + 32);
   }
   if (dataOffset < kFileHeaderSize + infoSize) return nullptr;
   const bool topDown = height < 0;
@@ -87,10 +80,10 @@ TPixmapRef TBmpDecoder::Decode(const TStreamRef& stream) {
       if (stream->ReadBytes(masks, 12) != 12) return nullptr;
       m = masks;
     }
-    red = TField(Le32(m));
-    green = TField(Le32(m + 4));
-    blue = TField(Le32(m + 8));
-    if (infoSize >= 56) alpha = TField(Le32(info + 52));
+    red = TField(LoadLe32(m));
+    green = TField(LoadLe32(m + 4));
+    blue = TField(LoadLe32(m + 8));
+    if (infoSize >= 56) alpha = TField(LoadLe32(info + 52));
     if (!red.mask && !green.mask && !blue.mask) return nullptr;
   } else if (compression == kRgb) {
     if (bitCount == 16) {
@@ -127,8 +120,8 @@ TPixmapRef TBmpDecoder::Decode(const TStreamRef& stream) {
 
   const int64_t stride = (width * bitCount + 31) / 32 * 4;
   // A stream too short for the rows it claims is declined before a pixmap is allocated.
-  const int64_t size = stream->Size();
-  if (start >= 0 && size >= 0 && size - start < dataOffset + stride * height) return nullptr;
+  const std::optional<int64_t> left = BytesLeft(*stream, start);
+  if (left && *left < dataOffset + stride * height) return nullptr;
   if (stream->Seek(start + dataOffset) != start + dataOffset) return nullptr;
 
   TPixmapRef pixmap =
@@ -151,7 +144,7 @@ TPixmapRef TBmpDecoder::Decode(const TStreamRef& stream) {
           break;
         }
         case 16: {
-          const uint32_t v = Le16(in + x * 2);
+          const uint32_t v = LoadLe16(in + x * 2);
           out[0] = blue.Get(v, 0);
           out[1] = green.Get(v, 0);
           out[2] = red.Get(v, 0);
@@ -167,7 +160,7 @@ TPixmapRef TBmpDecoder::Decode(const TStreamRef& stream) {
           if (compression == kRgb) {
             std::memcpy(out, p, 4);
           } else {
-            const uint32_t v = Le32(p);
+            const uint32_t v = LoadLe32(p);
             out[0] = blue.Get(v, 0);
             out[1] = green.Get(v, 0);
             out[2] = red.Get(v, 0);

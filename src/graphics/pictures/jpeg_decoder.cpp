@@ -121,8 +121,7 @@ bool ReadScanlines(j_decompress_ptr cinfo, TJpegErrors* errors, uint8_t* pixels,
 TPixmapRef TJpegDecoder::Decode(const TStreamRef& stream) {
   // Every JPEG starts with a start-of-image marker; anything else is not worth waking libjpeg.
   const int64_t start = stream->Pos();
-  const int64_t size = stream->Size();
-  const int64_t fileBytes = start >= 0 && size >= 0 ? size - start : -1;
+  const int64_t fileBytes = BytesLeft(*stream, start).value_or(-1);
   uint8_t marker[2] = {};
   if (stream->ReadBytes(marker, 2) != 2 || marker[0] != 0xFF || marker[1] != 0xD8) return nullptr;
   stream->Seek(start);

@@ -6,6 +6,7 @@
 #include "graphics/pictures/png_decoder.h"
 #include "graphics/pictures/tga_decoder.h"
 #include "runtime/module_init.h"
+#include "runtime/registry_walk.h"
 #include "runtime/runtime_error.h"
 
 TPixmapDecoderRef pixmapDecoders;
@@ -22,35 +23,18 @@ TPixmapDecoderRef AddPixmapDecoder(TPixmapDecoderRef decoder) {
 
 namespace {
 
-bool IsStreamError(const TRuntimeError& error) {
-  const std::string text = error.Text();
-  return text == "Error reading from stream" || text == "Error writing to stream";
-}
-
+// Shared with the sound loaders: the walk (rewind before each decoder, a stream error means
+// "not this format", the first pixmap wins) and closing the opened stream on every way out.
+// Our own: a stream that cannot tell its position is closed and gives no pixmap; nothing is
+// raised, as a missing picture is simply not shown.
 TPixmapRef LoadFromOpened(const TStreamRef& stream) {
   if (!stream) return nullptr;
   const int64_t start = stream->Pos();
-  if (start == -1) {
-    stream->Close();
-    return nullptr;
-  }
-  TPixmapRef pixmap;
-  try {
-    // Hold each decoder while it runs, in case the registry changes under it.
-    for (TPixmapDecoderRef decoder = pixmapDecoders; decoder && !pixmap; decoder = decoder->next) {
-      stream->Seek(start);
-      try {
-        pixmap = decoder->Decode(stream);
-      } catch (const TRuntimeError& error) {
-        if (!IsStreamError(error)) throw;
-      }
-    }
-  } catch (...) {
-    stream->Close();
-    throw;
-  }
-  stream->Close();
-  return pixmap;
+  return CloseAfter(*stream, [&]() -> TPixmapRef {
+    if (start == -1) return nullptr;
+    return FirstAcceptedFrom(pixmapDecoders, *stream, start,
+                             [&](TPixmapDecoder& decoder) { return decoder.Decode(stream); });
+  });
 }
 
 }  // namespace

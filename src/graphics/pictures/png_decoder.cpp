@@ -155,8 +155,7 @@ int32_t FormatOf(const TPngLayout& layout) {
 
 TPixmapRef TPngDecoder::Decode(const TStreamRef& stream) {
   const int64_t start = stream->Pos();
-  const int64_t size = stream->Size();
-  const int64_t fileBytes = start >= 0 && size >= 0 ? size - start : -1;
+  const int64_t fileBytes = BytesLeft(*stream, start).value_or(-1);
   png_byte signature[8] = {};
   stream->ReadBytes(signature, 8);
   if (png_sig_cmp(signature, 0, 8) != 0) return nullptr;

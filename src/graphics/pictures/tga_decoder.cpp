@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -10,16 +11,12 @@ namespace {
 enum : uint8_t { kColorMapped = 1, kTrueColor = 2, kTrueColorRle = 10 };
 constexpr int32_t kMaxSide = 4096;
 
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 // One file colour to an output pixel: B, G, R, and A for four bytes. The fourth byte of a
 // 32-bit colour is alpha only when the header says the pixels carry attribute bits.
 void StoreColor(const uint8_t* e, int32_t bits, bool alpha, uint8_t* out, int32_t outBytes) {
   if (bits <= 16) {
     // 15 and 16 bits are both x1r5g5b5; the top bit is not trusted as alpha.
-    uint16_t v = Le16(e);
+    uint16_t v = LoadLe16(e);
     auto widen = [](int c) { return static_cast<uint8_t>(c << 3 | c >> 2); };
     out[0] = widen(v & 31);
     out[1] = widen(v >> 5 & 31);
@@ -104,8 +101,8 @@ TPixmapRef TTgaDecoder::Decode(const TStreamRef& stream) {
   uint8_t h[18] = {};
   if (stream->ReadBytes(h, 18) != 18) return nullptr;
   const uint8_t idLength = h[0], mapType = h[1], type = h[2];
-  const int32_t mapFirst = Le16(h + 3), mapLength = Le16(h + 5), mapBits = h[7];
-  const int32_t width = Le16(h + 12), height = Le16(h + 14), bits = h[16];
+  const int32_t mapFirst = LoadLe16(h + 3), mapLength = LoadLe16(h + 5), mapBits = h[7];
+  const int32_t width = LoadLe16(h + 12), height = LoadLe16(h + 14), bits = h[16];
   const uint8_t descriptor = h[17];
   auto colorBits = [](int32_t b) { return b == 15 || b == 16 || b == 24 || b == 32; };
 
@@ -136,8 +133,8 @@ TPixmapRef TTgaDecoder::Decode(const TStreamRef& stream) {
   if (type != kTrueColorRle && start >= 0) {
     int64_t need = 18 + idLength + static_cast<int64_t>(width) * height * fileBytes;
     if (type == kColorMapped) need += static_cast<int64_t>(mapLength) * ((mapBits + 7) / 8);
-    int64_t size = stream->Size();
-    if (size >= 0 && size - start < need) return nullptr;
+    const std::optional<int64_t> left = BytesLeft(*stream, start);
+    if (left && *left < need) return nullptr;
   }
 
   TReader reader(*stream);

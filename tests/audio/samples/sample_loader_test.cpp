@@ -370,8 +370,8 @@ TEST_F(RegistryTest, AsksTheLastAddedFirstAndRewindsToWhereTheStreamStood) {
 TEST_F(RegistryTest, StreamErrorsMeanNotThisLoaderButOtherErrorsPropagate) {
   auto found = NewSampleBuffer(1, 8000, FormatMono8);
   Add([&](TStream&) { return found; });
-  Add([](TStream&) -> TSampleBufferRef { RuntimeError("Error reading from stream"); });
-  Add([](TStream&) -> TSampleBufferRef { RuntimeError("Error writing to stream"); });
+  Add([](TStream&) -> TSampleBufferRef { throw TStreamError("Error reading from stream"); });
+  Add([](TStream&) -> TSampleBufferRef { throw TStreamError("Error writing to stream"); });
   EXPECT_EQ(LoadSampleBuffer(TMemoryStream::Own(Bytes(4))), found);
   EXPECT_EQ(starts_.size(), 3u);
 

@@ -38,7 +38,7 @@ class TProbeDecoder : public TPixmapDecoder {
       case kPixmap:
         return NewPixmap(1, 1, PF_I8, 4);
       case kStreamError:
-        RuntimeError("Error reading from stream");
+        throw TStreamError("Error reading from stream");
       case kOtherError:
         RuntimeError("Decoder exploded");
       default:
