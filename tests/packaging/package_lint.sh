@@ -26,10 +26,12 @@ deb=$(ls "$work"/out/letterfight_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: no letterfight_*_amd64.deb made"; exit 1; }
 echo "made $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 
-# Errors and warnings fail; informational and pedantic tags do not.
-lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+# Errors and warnings fail; informational and pedantic tags do not, except that the binaries
+# must be built hardened.
+lintian --tag-display-limit 0 --display-info "$deb" >"$work/lintian" 2>&1
 grep -v "running with root privileges" "$work/lintian"
 grep -q '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
+grep -q ' hardening-' "$work/lintian" && fail "lintian finds binaries built without hardening"
 
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -f "$deb" >"$work/control"
