@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -54,8 +53,7 @@ int32_t ControlCharOf(SDL_Scancode scancode) {
 
 // Whether SDL's video runs on Xwayland; no until SDL's video is up, and on any other driver.
 bool OnXwayland() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "x11") == 0 && DefaultDisplayIsXwayland();
+  return VideoDriverOnXwayland(SDL_GetCurrentVideoDriver());
 }
 
 // The window a key or typed text is for: the one SDL names, which has its keyboard focus.
