@@ -1,11 +1,11 @@
 // TNativeSystemDriver: the system driver over SDL2. It drains SDL's event queue, turns each
-// event into window messages for the registered window procedures, and provides the clock,
-// sleeping, the pointer, SDL's message boxes, and the desktop's file chooser and opener.
+// event into window messages for the registered window procedures (sdl_event_pump), and
+// provides the clock, sleeping, the pointer, SDL's message boxes (sdl_message_box), and the
+// desktop's file chooser and opener (desktop_programs).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "system/system_driver.h"
 
@@ -33,17 +33,3 @@ class TNativeSystemDriver : public TSystemDriver {
   // Through xdg-open; 0 when it is missing or fails.
   int32_t OpenDocument(const std::string& target) override;
 };
-
-// What a physical key reports on a Windows keyboard: virtual-key code (generic for shift,
-// control and alt), set-1 scan code and extended flag. All zero for a key outside the standard
-// 105 keys.
-struct TNativeKey {
-  int32_t key = 0;
-  int32_t scanCode = 0;
-  bool extended = false;
-};
-TNativeKey NativeKeyOfScancode(int32_t sdlScancode);
-
-// The argument list a file or folder chooser runs with (zenity's), for a filter as above.
-std::vector<std::string> ChooserArguments(const std::u16string& title, const std::string& filter,
-                                          int32_t save, const std::string& path, bool directory);

@@ -10,8 +10,7 @@ bool IsXwaylandServer(Display* display) {
   int opcode = 0, event = 0, error = 0;
   if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return true;
   if (!XRRQueryExtension(display, &event, &error)) return false;
-  XRRScreenResources* resources =
-      XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
   if (!resources) return false;
   bool xwayland = false;
   for (int i = 0; i < resources->noutput && !xwayland; ++i) {
@@ -35,4 +34,8 @@ bool DefaultDisplayIsXwayland() {
     XCloseDisplay(display);
   }
   return known == 1;
+}
+
+bool VideoDriverOnXwayland(const char* videoDriver) {
+  return videoDriver && std::strcmp(videoDriver, "x11") == 0 && DefaultDisplayIsXwayland();
 }

@@ -11,3 +11,7 @@ bool IsXwaylandServer(_XDisplay* display);
 // The same question put to the server that $DISPLAY names, on a short connection of its own
 // the first time and answered from memory after; false when no server answers there.
 bool DefaultDisplayIsXwayland();
+
+// Whether SDL's video, on the video driver of that name (null while its video is not up), shows
+// through Xwayland: its x11 driver on a $DISPLAY whose server is Xwayland.
+bool VideoDriverOnXwayland(const char* videoDriver);

@@ -1,5 +1,5 @@
 // The SDL system driver without a display: events pushed into SDL's own queue come out of a
-// poll as the right events and the right polled state. Also its key map, clock and choosers.
+// poll as the right events and the right polled state. Also its clock and choosers.
 #include "system/sdl_system_driver.h"
 
 #include <SDL.h>
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -422,84 +421,6 @@ TEST(SdlSystemClockTest, TheClockIsTheSystemsUptimeInMillisecondsAndPausesAdvanc
   EXPECT_GE(
       static_cast<int32_t>(static_cast<uint32_t>(driver.Clock()) - static_cast<uint32_t>(clock)),
       20);
-}
-
-// Each standard key reports its own code: only the two Enter keys share one.
-TEST(SdlKeyMapTest, EveryKeyOfA105KeyKeyboardHasItsVirtualKeyCode) {
-  struct Case {
-    SDL_Scancode scancode;
-    int32_t key;
-  };
-  Case known[] = {
-      {SDL_SCANCODE_A, 65},
-      {SDL_SCANCODE_Z, 90},
-      {SDL_SCANCODE_0, 48},
-      {SDL_SCANCODE_9, 57},
-      {SDL_SCANCODE_ESCAPE, 27},
-      {SDL_SCANCODE_RETURN, 13},
-      {SDL_SCANCODE_TAB, 9},
-      {SDL_SCANCODE_BACKSPACE, 8},
-      {SDL_SCANCODE_SPACE, 32},
-      {SDL_SCANCODE_UP, 38},
-      {SDL_SCANCODE_DOWN, 40},
-      {SDL_SCANCODE_LEFT, 37},
-      {SDL_SCANCODE_RIGHT, 39},
-      {SDL_SCANCODE_F1, 112},
-      {SDL_SCANCODE_F12, 123},
-      {SDL_SCANCODE_KP_0, 96},
-      {SDL_SCANCODE_KP_9, 105},
-      {SDL_SCANCODE_DELETE, 46},
-      {SDL_SCANCODE_SEMICOLON, 186},
-      {SDL_SCANCODE_GRAVE, 192},
-      {SDL_SCANCODE_NONUSBACKSLASH, 226},
-      {SDL_SCANCODE_PAUSE, 19},
-      {SDL_SCANCODE_PRINTSCREEN, 44},
-  };
-  for (Case c : known) EXPECT_EQ(NativeKeyOfScancode(c.scancode).key, c.key) << c.scancode;
-
-  std::set<SDL_Scancode> keys;
-  for (int s = SDL_SCANCODE_A; s <= SDL_SCANCODE_KP_PERIOD; ++s) {
-    if (s != SDL_SCANCODE_NONUSHASH) keys.insert(static_cast<SDL_Scancode>(s));
-  }
-  for (SDL_Scancode s :
-       {SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_APPLICATION, SDL_SCANCODE_LCTRL,
-        SDL_SCANCODE_LSHIFT, SDL_SCANCODE_LALT, SDL_SCANCODE_LGUI, SDL_SCANCODE_RCTRL,
-        SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RALT, SDL_SCANCODE_RGUI}) {
-    keys.insert(s);
-  }
-  ASSERT_EQ(keys.size(), 105u);
-
-  std::set<int32_t> codes;
-  for (SDL_Scancode s : keys) {
-    TWindowMessage press{.kind = kMessageKeyDown};
-    TNativeKey native = NativeKeyOfScancode(s);
-    press.key = native.key;
-    press.scanCode = native.scanCode;
-    press.extended = native.extended;
-    int32_t code = KeyCodeOf(press);
-    EXPECT_GE(code, 1) << SDL_GetScancodeName(s);
-    EXPECT_LE(code, 255) << SDL_GetScancodeName(s);
-    EXPECT_TRUE(codes.insert(code).second || s == SDL_SCANCODE_KP_ENTER)
-        << SDL_GetScancodeName(s) << " shares code " << code;
-  }
-  EXPECT_EQ(codes.size(), 104u);
-  for (int32_t side : {160, 161, 162, 163, 164, 165}) EXPECT_EQ(codes.count(side), 1u) << side;
-  EXPECT_EQ(NativeKeyOfScancode(SDL_SCANCODE_MUTE).key, 0);
-}
-
-TEST(SdlChooserTest, FiltersBecomeZenityFileFilters) {
-  auto args = ChooserArguments(u"Open", "Images:png,jpg;All:*", 1, "/tmp/x.png", false);
-  std::vector<std::string> expected = {"zenity",
-                                       "--file-selection",
-                                       "--title=Open",
-                                       "--save",
-                                       "--confirm-overwrite",
-                                       "--filename=/tmp/x.png",
-                                       "--file-filter=Images | *.png *.jpg",
-                                       "--file-filter=All | *"};
-  EXPECT_EQ(args, expected);
-  EXPECT_EQ(ChooserArguments(u"T", "txt", 0, "", false).back(), "--file-filter=*.txt");
-  EXPECT_EQ(ChooserArguments(u"T", "txt", 0, "", true).back(), "--directory");
 }
 
 TEST(SdlChooserTest, WithoutTheDesktopToolsChoosersGiveNothingAndOpeningFails) {

@@ -22,11 +22,18 @@ BELOW = {
     "game": {"runtime", "system", "graphics", "audio", "framework"},
 }
 
+# The three platform adapters, each by the files it is made of: only these include SDL.
 SDL_ADAPTERS = {
-    "system/sdl_system_driver.cpp",
-    "graphics/display/gl_graphics_driver.cpp",
-    "audio/output/sdl_wave_output.cpp",
+    "system driver": {
+        "system/sdl_system_driver.cpp",
+        "system/sdl_event_pump.cpp",
+        "system/sdl_key_table.cpp",
+        "system/sdl_message_box.cpp",
+    },
+    "display driver": {"graphics/display/gl_graphics_driver.cpp"},
+    "wave output": {"audio/output/sdl_wave_output.cpp"},
 }
+SDL_FILES = set().union(*SDL_ADAPTERS.values())
 
 LOCAL = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SDL = re.compile(r"^\s*#\s*include\s+[<\"]SDL2?/|^\s*#\s*include\s+[<\"]SDL[_.]")
@@ -85,7 +92,7 @@ def main():
             with open(full, encoding="utf-8") as f:
                 lines = f.readlines()
             for number, line in enumerate(lines, 1):
-                if SDL.match(line) and rel not in SDL_ADAPTERS:
+                if SDL.match(line) and rel not in SDL_FILES:
                     breaches.append(f"{rel}:{number}: includes SDL, which only the adapters may")
                 m = LOCAL.match(line)
                 if not m:

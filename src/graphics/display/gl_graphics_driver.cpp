@@ -121,8 +121,7 @@ bool EnsureVideo() {
   video_up = true;
   on_x11 = driver && std::strcmp(driver, "x11") == 0;
   if (on_x11) EndOnLostX11Connection();
-  modes_emulated =
-      (on_x11 && DefaultDisplayIsXwayland()) || (driver && std::strcmp(driver, "wayland") == 0);
+  modes_emulated = VideoDriverOnXwayland(driver) || (driver && std::strcmp(driver, "wayland") == 0);
   if (!shutdown_registered) {
     shutdown_registered = true;
     // Registered before any surface exists, so it runs after the exit action that closes the
