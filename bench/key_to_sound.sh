@@ -21,25 +21,23 @@ sleep 2
 [ "$sound_server" = pulse ] &&
   pactl list sink-inputs | grep -E "Buffer Latency|Sink Latency" | sed 's/^[[:space:]]*/sound server: /'
 
+# A key straight from xdotool, without key's --delay, noting when it was delivered.
+timed_key() {
+  xdotool key "$1"
+  delivered=$EPOCHREALTIME
+  sleep 0.15 # the hit shows in the next frames
+}
+
 # Types a to z until the score rises; the time the scoring key was delivered goes to
 # $work/keys.
 : >"$work/keys"
 hits=0
 points=0
 while [ $hits -lt $hits_wanted ] && running; do
-  for letter in a b c d e f g h i j k l m n o p q r s t u v w x y z; do
-    xdotool key "$letter"
-    delivered=$EPOCHREALTIME
-    sleep 0.15 # the hit shows in the next frames
-    shot round_wait
-    was=$points
-    points=$(score_value round_wait)
-    if [ "$points" -gt "$was" ]; then
-      echo "$delivered" >>"$work/keys"
-      hits=$((hits + 1))
-      break
-    fi
-  done
+  if type_key=timed_key type_until_hit "$points" round_wait; then
+    echo "$delivered" >>"$work/keys"
+    hits=$((hits + 1))
+  fi
   sleep 0.6 # the hit sound ends before the next key
 done
 key Escape

@@ -30,7 +30,7 @@ calm() {
 measure() {
   (
     source "$root/tests/desktop/desktop_lib.sh" "$game_binary" "$tools"
-    trap 'calm; desktop_cleanup' EXIT
+    at_exit calm
     need_tools sox pacat
     start_recorded_desktop "$1"
     start_stall_watch

@@ -33,11 +33,7 @@ read -r name _ <<<"$(current_mode)"
 
 key Escape
 wait_menu 10 || fail "Escape did not return to the menu"
-for step in 1 2 3 4; do
-  key Down
-  sleep 0.2
-done
-key Return
+choose_beenden
 wait_exit 10
 [ "$game_status" -eq 0 ] || fail "BEENDEN ended the game with status $game_status"
 wait_mode 1920x1080 2 && echo "desktop mode back after ${mode_wait} s" ||

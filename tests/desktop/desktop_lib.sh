@@ -10,25 +10,33 @@ stall_watch=${2:-}/stall_watch
 close_request=${2:-}/close_request
 DESKTOP_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 server_pids=()
+# The game's full-screen picture lies in the screen's top-left 1024 x 768, whatever the
+# desktop's size.
+shot_crop=1024x768+0+0
 
-stop_server() { # PID: ends one server and forgets it
+# PID: ends one server and forgets it. SIGTERM, then SIGKILL when it is still there 10 s later:
+# a server that hangs on its way out must not hold the test up to its time limit.
+stop_server() {
   local i
   for i in "${!server_pids[@]}"; do
     [ "${server_pids[i]}" = "$1" ] || continue
     kill "$1" 2>/dev/null
+    wait_for 10 ended "$1" || kill -KILL "$1" 2>/dev/null
     wait "$1" 2>/dev/null
     unset 'server_pids[i]'
   done
 }
 
-desktop_cleanup() {
-  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null; fi
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# At exit, after the game: every server, the last started first, and the X display's files
+# that a killed server leaves behind.
+stop_servers() {
   local i pids=("${server_pids[@]}")
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_server "${pids[i]}"; done
   [ -n "${desktop_display:-}" ] && rm -f "/tmp/.X${desktop_display}-lock" "/tmp/.X11-unix/X${desktop_display}"
-  cleanup
 }
-trap desktop_cleanup EXIT
+at_exit stop_servers
 
 add_server() { # PID
   server_pids+=("$1")
@@ -48,19 +56,32 @@ need_tools() {
   exit 77
 }
 
-# Polls COMMAND... every 0.1 s for up to $1 seconds; true once it succeeds. With while_running
-# set to a PID (while_running=PID wait_for ...), false at once when that process has ended.
+# Polls COMMAND... every 0.1 s, or every poll_ms milliseconds when set (poll_ms=50 wait_for
+# ...), up to $1 seconds' worth of polls; true once it succeeds. With while_running set to a PID
+# (while_running=PID wait_for ...), false at once when that process has ended.
 wait_for() {
-  local limit=$(($1 * 10)) i=0
+  local ms=${poll_ms:-100} i=0
+  local limit=$(($1 * 1000 / ms)) pause
+  pause=$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))
   shift
   while [ $i -lt $limit ]; do
     [ -n "${while_running:-}" ] && ! kill -0 "$while_running" 2>/dev/null && return 1
     "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
+    sleep "$pause"
     i=$((i + 1))
   done
   return 1
 }
+
+# Polls COMMAND... ($3...) every 0.05 s for up to $2 seconds until what it prints is $1, to the
+# letter; sets waited to the seconds that took.
+wait_output() { # EXPECTED SECONDS COMMAND...
+  local start=$EPOCHREALTIME
+  poll_ms=50 wait_for "$2" prints "$1" "${@:3}" || return 1
+  waited=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+}
+
+prints() { [ "$("${@:2}")" = "$1" ]; } # EXPECTED COMMAND...
 
 free_display() {
   local n=${1:-40}
@@ -349,26 +370,9 @@ current_mode() {
 }
 
 # Waits up to $2 seconds until the mode's name is $1; sets mode_wait to the seconds it took.
-wait_mode() {
-  local start=$EPOCHREALTIME limit=$(($2 * 20)) i=0
-  while [ $i -lt $limit ]; do
-    read -r mode_name mode_rate <<<"$(current_mode)"
-    if [ "$mode_name" = "$1" ]; then
-      mode_wait=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
-      return 0
-    fi
-    sleep 0.05
-    i=$((i + 1))
-  done
-  return 1
-}
+wait_mode() { wait_output "$1" "$2" current_mode_name && mode_wait=$waited; }
 
-# The screen's top-left 1024 x 768, where the full-screen game lies whatever the desktop's size.
-shot() {
-  xwd -root -silent >"$work/$1.xwd"
-  /usr/bin/convert "xwd:$work/$1.xwd" -crop 1024x768+0+0 +repage -depth 8 "rgb:$work/$1.rgb"
-}
-save_shot() { /usr/bin/convert "xwd:$work/$1.xwd" -crop 1024x768+0+0 +repage "$2"; }
+current_mode_name() { current_mode | cut -d' ' -f1; }
 
 # From now on, captures of a screen that is not the game's 1024 x 768: capture_screen FILE (set
 # by the desktop's start function or the test) writes the screen as FORMAT (xwd or png), the
@@ -376,24 +380,24 @@ save_shot() { /usr/bin/convert "xwd:$work/$1.xwd" -crop 1024x768+0+0 +repage "$2
 # 1024 x 768 the checks read. A screen that shows nothing yet reads as black.
 fit_shots() { # FORMAT
   capture_format=$1
-  shot() {
-    local file="$work/$1.$capture_format" size
-    picture=(0 0 0 0)
-    rm -f "$file"
-    if capture_screen "$file" 2>/dev/null &&
-      size=$(/usr/bin/convert "$capture_format:$file" -format '%w %h' info: 2>/dev/null); then
-      screen_size=($size)
-      /usr/bin/convert "$capture_format:$file" -depth 8 "rgb:$work/$1.screen"
-      read -r -a picture <<<"$(/usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" picture "$work/$1.screen" $size)"
-    fi
-    if [ "${picture[2]:-0}" -gt 0 ]; then
-      /usr/bin/convert "$capture_format:$file" -crop "${picture[2]}x${picture[3]}+${picture[0]}+${picture[1]}" \
-        +repage -resize '1024x768!' -depth 8 "rgb:$work/$1.rgb"
-    else
-      head -c $((1024 * 768 * 3)) /dev/zero >"$work/$1.rgb"
-    fi
-  }
-  save_shot() { /usr/bin/convert "$capture_format:$work/$1.$capture_format" "$2"; }
+  shot_crop=""
+  shot_picture=fit_picture
+}
+
+fit_picture() { # NAME
+  local file="$work/$1.$capture_format" size
+  picture=(0 0 0 0)
+  if size=$(/usr/bin/convert "$capture_format:$file" -format '%w %h' info: 2>/dev/null); then
+    screen_size=($size)
+    /usr/bin/convert "$capture_format:$file" -depth 8 "rgb:$work/$1.screen"
+    read -r -a picture <<<"$(/usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" picture "$work/$1.screen" $size)"
+  fi
+  if [ "${picture[2]:-0}" -gt 0 ]; then
+    /usr/bin/convert "$capture_format:$file" -crop "${picture[2]}x${picture[3]}+${picture[0]}+${picture[1]}" \
+      +repage -resize '1024x768!' -depth 8 "rgb:$work/$1.rgb"
+  else
+    head -c $((1024 * 768 * 3)) /dev/zero >"$work/$1.rgb"
+  fi
 }
 
 # The picture of the last capture fills the screen's height or its width at the game's 4:3
@@ -420,20 +424,14 @@ score_value() { /usr/bin/python3 "$DESKTOP_DIR/desktop_read.py" score "$work/$1.
 # letter that scored (empty when none did) and points to the score then. Capture $2 holds the
 # screen after the last key.
 type_until_hit() {
-  local letter
-  hit=""
   points=$1
-  for letter in a b c d e f g h i j k l m n o p q r s t u v w x y z; do
-    key "$letter"
-    shot "$2"
-    local was=$points
-    points=$(score_value "$2")
-    if [ "$points" -gt "$was" ]; then
-      hit=$letter
-      return 0
-    fi
-  done
-  return 1
+  type_until "$2" score_rose
+}
+
+score_rose() { # CAPTURE: whether its score is above points, which then becomes that score
+  local was=$points
+  points=$(score_value "$1")
+  [ "$points" -gt "$was" ]
 }
 
 # From the menu: Enter, then, once the first letters are in, letters typed until one scores.

@@ -67,13 +67,7 @@ for entry in "${ends[@]}"; do
     [ -z "$held" ] || fail "$way: the guardian holds $held"
   fi
   case $way in
-    beenden)
-      for step in 1 2 3 4; do
-        key Down
-        sleep 0.2
-      done
-      key Return
-      ;;
+    beenden) choose_beenden ;;
     escape) key Escape ;;
     close) "$close_request" "$pid" || fail "close: the request could not be sent" ;;
     sigterm) kill -TERM "$pid" ;;

@@ -23,24 +23,10 @@ desktop='DUMMY0* 1920x1080+1920+0 DUMMY1 1920x1080+0+0 '
 [ "$(layout)" = "$desktop" ] || { echo "FAIL: the desktop is $(layout), not $desktop"; exit 1; }
 
 # The primary monitor's top-left 1024 x 768, where the game is.
-shot() {
-  xwd -root -silent >"$work/$1.xwd"
-  /usr/bin/convert "xwd:$work/$1.xwd" -crop 1024x768+1920+0 +repage -depth 8 "rgb:$work/$1.rgb"
-}
+shot_crop=1024x768+1920+0
 
 # Waits up to $2 seconds for layout $1; sets layout_wait to the seconds it took.
-wait_layout() {
-  local start=$EPOCHREALTIME i=0
-  while [ $i -lt $(($2 * 20)) ]; do
-    if [ "$(layout)" = "$1" ]; then
-      layout_wait=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
-      return 0
-    fi
-    sleep 0.05
-    i=$((i + 1))
-  done
-  return 1
-}
+wait_layout() { wait_output "$1" "$2" layout && layout_wait=$waited; }
 
 playing='DUMMY0* 1024x768+1920+0 DUMMY1 1920x1080+0+0 '
 for entry in "escape 0" "sigkill 137"; do

@@ -15,7 +15,7 @@ stop_other() {
   fi
   other_pid=""
 }
-trap 'stop_other; cleanup' EXIT
+at_exit stop_other
 
 focused() { xdotool getwindowfocus 2>/dev/null; }
 

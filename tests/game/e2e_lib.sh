@@ -9,8 +9,19 @@ work=$(mktemp -d)
 game_pid=""
 failed=0
 
+# What a library or a test started of its own is ended at exit by the function it names with
+# at_exit FUNCTION: the last named first, after the game and before $work goes.
+exit_hooks=()
+at_exit() { exit_hooks+=("$1"); }
+# Only this shell cleans up: a child forked for a background command runs the EXIT trap too when
+# a signal ends it before it has become that command.
+cleanup_shell=$BASHPID
+
 cleanup() {
+  [ "$BASHPID" = "$cleanup_shell" ] || return 0
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null; fi
+  local i
+  for ((i = ${#exit_hooks[@]} - 1; i >= 0; i--)); do "${exit_hooks[i]}"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -81,15 +92,33 @@ key() {
   sleep 0.25
 }
 
-# Captures the screen as $work/$1.xwd and $work/$1.rgb. (xwd: `import -window root` takes
-# seconds here while the game keeps a core busy.)
+# Screen captures: shot NAME takes the screen with capture_screen FILE as $work/NAME.xwd (or in
+# the format capture_format names) and writes the game's 1024 x 768 from it as raw RGB to
+# $work/NAME.rgb, which the checks read, through the function shot_picture names. By default
+# that is the part shot_crop (WxH+X+Y) of the capture, all of it when shot_crop is empty: a
+# desktop larger than the game's screen says where the game lies, one whose screen the game
+# scales itself to brings a capture and a picture finder of its own. (xwd: `import -window
+# root` takes seconds here while the game keeps a core busy.)
+capture_format=xwd
+shot_crop=""
+shot_picture=crop_picture
+capture_screen() { xwd -root -silent >"$1"; }
+
 shot() {
-  xwd -root -silent >"$work/$1.xwd"
-  /usr/bin/convert "xwd:$work/$1.xwd" -depth 8 "rgb:$work/$1.rgb"
+  local file="$work/$1.$capture_format"
+  rm -f "$file"
+  capture_screen "$file" || rm -f "$file" # what a failed capture left is no screen
+  "$shot_picture" "$1"
 }
 
+# Capture $1 through convert's options and output $2..., cut to shot_crop when that is set.
+convert_shot() {
+  /usr/bin/convert "$capture_format:$work/$1.$capture_format" ${shot_crop:+-crop "$shot_crop" +repage} "${@:2}"
+}
+crop_picture() { convert_shot "$1" -depth 8 "rgb:$work/$1.rgb"; }
+
 # Saves capture $1 as the PNG file $2.
-save_shot() { /usr/bin/convert "xwd:$work/$1.xwd" "$2"; }
+save_shot() { convert_shot "$1" "$2"; }
 
 menu_state() { python3 "$E2E_DIR/e2e_screen.py" menu "$work/$1.rgb"; }
 score_state() { python3 "$E2E_DIR/e2e_screen.py" score "$work/$1.rgb"; }
@@ -119,21 +148,46 @@ check_first_menu() {
     fail "menu: expected the light-red entry above four white ones, got ${first[*]}"
 }
 
-# Types a to z, one at a time, until the score line differs from digest $1; sets hit to the
-# letter that scored (empty when none did). Capture $2 holds the screen after the last key.
-type_until_scored() {
-  local letter s
+# Types a to z, one at a time, until a key moves the score: after each key capture $1 holds the
+# screen, and COMMAND... ($2...), given the capture's name as its last argument, says whether
+# the score moved. Sets hit to the letter that moved it (empty when none did). The keys go
+# through key, or through the function type_key names (type_key=FUNCTION type_until ...).
+type_until() { # CAPTURE COMMAND...
+  local letter
   hit=""
   for letter in a b c d e f g h i j k l m n o p q r s t u v w x y z; do
-    key "$letter"
-    shot "$2"
-    read -r -a s <<<"$(score_state "$2")"
-    if [ "${s[1]}" != "$1" ]; then
+    "${type_key:-key}" "$letter"
+    shot "$1"
+    if "${@:2}" "$1"; then
       hit=$letter
       return 0
     fi
   done
   return 1
+}
+
+# Types a to z, one at a time, until the score line differs from digest $1; sets hit to the
+# letter that scored (empty when none did). Capture $2 holds the screen after the last key.
+type_until_scored() { type_until "$2" score_digest_is_not "$1"; }
+score_digest_is_not() { # DIGEST CAPTURE
+  local s
+  read -r -a s <<<"$(score_state "$2")"
+  [ "${s[1]}" != "$1" ]
+}
+
+# Down four times, onto the menu's last entry (BEENDEN); one key per frame at least, as presses
+# of one key within a frame count once.
+select_beenden() {
+  for _ in 1 2 3 4; do
+    key Down
+    sleep 0.2
+  done
+}
+
+# The menu's last entry chosen: the game ends.
+choose_beenden() {
+  select_beenden
+  key Return
 }
 
 # Waits up to $1 seconds for the round's score line; sets score (count digest).

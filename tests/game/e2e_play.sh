@@ -68,11 +68,7 @@ else
   fail "Escape did not return to the menu"
 fi
 
-# One key per frame at least: presses of one key within a frame count once.
-for step in 1 2 3 4; do
-  key Down
-  sleep 0.2
-done
+select_beenden
 shot beenden
 read -r -a m <<<"$(menu_state beenden)"
 [ "${m[4]}" -eq 0 ] && [ "${m[5]}" -eq 4 ] || fail "four Downs did not select BEENDEN: ${m[*]}"

@@ -100,11 +100,7 @@ echo "long round: $round_time s, $keys keys; resident memory $rss_start kB -> $r
 # The second run ends through the menu's last entry.
 start_game
 if wait_menu 60; then
-  for _ in 1 2 3 4; do
-    key Down
-    sleep 0.2
-  done
-  key Return
+  choose_beenden
 else
   fail "second run: no menu"
 fi
