@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -27,8 +28,8 @@ TEST(DisplayKeyTest, NamesEachDisplayOnceHoweverItIsSpelt) {
       {"localhost:10.0", nullptr, nullptr, "localhost:10"},
       {"tcp/host.example:3", nullptr, nullptr, "host.example:3"},
       {"decnet::1", nullptr, nullptr, "decnet:1"},
-      {":0", "wayland-1", nullptr, ":0"},             // SDL takes X11 first
-      {":0", "wayland-1", "wayland", "wayland-1"},   // unless told otherwise
+      {":0", "wayland-1", nullptr, ":0"},           // SDL takes X11 first
+      {":0", "wayland-1", "wayland", "wayland-1"},  // unless told otherwise
       {nullptr, "wayland-1", nullptr, "wayland-1"},
       {"", "wayland-1", nullptr, "wayland-1"},
       {nullptr, "wayland-1", "x11", ""},
@@ -86,7 +87,7 @@ class DisplayClaimTest : public ::testing::Test {
     setenv("DISPLAY", ":4711", 1);
     unsetenv("SDL_VIDEODRIVER");
   }
-  void TearDown() override { system(("rm -rf " + folder_).c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
   SavedVariable saved_[4] = {SavedVariable("XDG_RUNTIME_DIR"), SavedVariable("DISPLAY"),
                              SavedVariable("WAYLAND_DISPLAY"), SavedVariable("SDL_VIDEODRIVER")};
   std::string folder_;
@@ -142,7 +143,7 @@ TEST_F(DisplayClaimTest, NoDisplayOrNoSafeFolderHoldsAndRefusesNothing) {
   EXPECT_EQ(ClaimInChild(program), TDisplayClaim::Unclaimed);
   chmod(shared.c_str(), 0700);
   EXPECT_EQ(ClaimInChild(program), TDisplayClaim::Claimed);
-  system(("rm -rf " + shared).c_str());
+  std::filesystem::remove_all(shared);
 }
 
 }  // namespace
