@@ -3,9 +3,10 @@
 # holds it to what Debian asks of a package: lintian prints no error or warning, the game is in
 # /usr/games with its files in /usr/lib/letterfight, the manual page, changelog and copyright
 # file are where Debian looks and well-formed, and the control fields say who and what it is.
-# Usage: package_lint.sh BUILD_DIR
+# Usage: package_lint.sh BUILD_DIR [check-hardening|no-hardening]
 set -u
 build="$1"
+hardening="${2:-check-hardening}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -26,12 +27,16 @@ deb=$(ls "$work"/out/letterfight_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: no letterfight_*_amd64.deb made"; exit 1; }
 echo "made $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 
-# Errors and warnings fail; informational and pedantic tags do not, except that the binaries
-# must be built hardened.
+# Errors and warnings fail; informational and pedantic tags do not, except that the binaries of
+# a hardened build must show as hardened.
 lintian --tag-display-limit 0 --display-info "$deb" >"$work/lintian" 2>&1
 grep -v "running with root privileges" "$work/lintian"
 grep -q '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
-grep -q ' hardening-' "$work/lintian" && fail "lintian finds binaries built without hardening"
+if [ "$hardening" = check-hardening ]; then
+  grep -q ' hardening-' "$work/lintian" && fail "lintian finds binaries built without hardening"
+else
+  echo "not a hardened build: lintian's hardening tags are not checked"
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -f "$deb" >"$work/control"
